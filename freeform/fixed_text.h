@@ -1,0 +1,46 @@
+#pragma once
+// Text of a declared length, blank-padded: a longer value is cut, a shorter
+// one filled with blanks. Names held this way are used without their
+// trailing blanks.
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace ff {
+
+template <std::size_t N>
+class fixed_text {
+ public:
+  fixed_text() { chars_.fill(' '); }
+  fixed_text(std::string_view value) { assign(value); }  // NOLINT: implicit on purpose
+  fixed_text(const char* value) : fixed_text(std::string_view(value)) {}
+  fixed_text(const std::string& value) : fixed_text(std::string_view(value)) {}
+
+  void assign(std::string_view value) {
+    chars_.fill(' ');
+    std::copy_n(value.begin(), std::min(value.size(), N), chars_.begin());
+  }
+
+  static constexpr std::size_t size() { return N; }
+  char& operator[](std::size_t i) { return chars_[i]; }
+  char operator[](std::size_t i) const { return chars_[i]; }
+
+  // All N characters, trailing blanks included.
+  std::string_view view() const { return {chars_.data(), N}; }
+  // Without trailing blanks: the form in which a file name is used.
+  std::string_view trimmed() const {
+    std::size_t n = N;
+    while (n > 0 && chars_[n - 1] == ' ') --n;
+    return {chars_.data(), n};
+  }
+  std::string str() const { return std::string(view()); }
+
+  bool operator==(const fixed_text&) const = default;
+
+ private:
+  std::array<char, N> chars_;
+};
+
+}  // namespace ff

@@ -1,0 +1,17 @@
+#pragma once
+// The ways a run ends early.
+#include <string_view>
+
+namespace ff {
+
+// "STOP " and the message as one line on the error stream; exit status 0.
+[[noreturn]] void stop(std::string_view message);
+// No output; exit status 0.
+[[noreturn]] void stop();
+// One line on the error stream; exit status 2. For unreadable answers and
+// list values, and files that cannot be opened.
+[[noreturn]] void input_error(std::string_view message);
+
+constexpr int input_error_status = 2;
+
+}  // namespace ff

@@ -1,0 +1,34 @@
+#pragma once
+// Routines shared by the response-correction program: the real-trace
+// Fourier transform and the error and warning dialogues.
+#include <complex>
+#include <string_view>
+
+namespace specaid {
+
+using cfloat = std::complex<float>;
+
+// Real trace <-> complex spectrum with the scaling of the continuous
+// transform: forward sums times dt, inverse sums times df.
+//   direction -1: trace[0..n) in, zero-padded to N (a power of two);
+//                 spectrum[0..N) out, nspec = N, df = 1/(N dt).
+//   direction +1: spectrum in (nspec values; with cmplt 0 only up to the
+//                 Nyquist frequency, completed here), trace[0..N) out,
+//                 n = N, dt = 1/(N df), cmplt = 1.
+// Stops the program when N would exceed nxt, or for another direction.
+void fft(const int& nxt, float* trace, int& n, float& dt, const int& direction, cfloat* spectrum,
+         int& nspec, float& df, int& cmplt, cfloat* work);
+
+// In-place radix-2 complex FFT, unnormalised; count a power of two; sign
+// +1 or -1 is the sign of the exponent.
+void four1(cfloat* values, int count, int sign);
+
+// Reports a failed operation on a file or header field and asks
+// "continue? (y/n): "; returns only when the answer begins with y.
+void skerr(int nerr, std::string_view name);
+// Warns that band edges derived from the response are not reliable.
+void prerr();
+// "not a valid option, again:"
+void wrerr();
+
+}  // namespace specaid

@@ -1,0 +1,57 @@
+#pragma once
+// SAC binary trace files (header version 6), through one header held in
+// memory per process: rsac1 replaces it with a file's header, wsac1 with a
+// fresh one, the get and set operations read and change it, and wsac0
+// writes it with the samples.
+//
+// Every operation sets an error number: 0 success, positive failure, -803
+// for a read cut to the caller's maximum (not a failure). Text arguments are
+// blank-padded fields of any length; a file name is used without its
+// trailing blanks, field and value names regardless of case on their first
+// 8 characters.
+#include <string>
+#include <string_view>
+
+namespace sac {
+
+// Error numbers.
+inline constexpr int err_cut = -803;            // more samples than the maximum
+inline constexpr int err_cannot_create = 101;   // output file cannot be created
+inline constexpr int err_no_such_file = 108;    // input file missing or unreadable
+inline constexpr int err_write_failed = 115;    // writing the output failed
+inline constexpr int err_not_evenly = 801;      // not evenly sampled
+inline constexpr int err_not_sac = 1317;        // neither byte order fits
+inline constexpr int err_undefined = 1336;      // header field undefined
+inline constexpr int err_no_such_field = 1337;  // no such header field
+inline constexpr int err_no_such_value = 1365;  // no such enumerated value
+inline constexpr int err_short_file = 1380;     // file shorter than header + samples
+inline constexpr int err_bad_npts = 1381;       // NPTS negative or too large
+inline constexpr int err_no_npts = 1382;        // header in memory has no usable NPTS
+
+inline constexpr float undefined_float = -12345.0f;
+inline constexpr int undefined_int = -12345;
+
+void rsac1(std::string_view name, float* samples, int& count, float& begin, float& interval,
+           int maximum, int& nerr);
+// x_samples is written only when the header says the trace is not evenly
+// spaced; it may be null otherwise.
+void wsac0(std::string_view name, const float* x_samples, const float* samples, int& nerr);
+void wsac1(std::string_view name, const float* samples, int count, float begin, float interval,
+           int& nerr);
+
+void getfhv(std::string_view field, float& value, int& nerr);
+void getnhv(std::string_view field, int& value, int& nerr);
+// Text fields come back blank-padded to their width (8, or 16 for KEVNM).
+void getkhv(std::string_view field, std::string& value, int& nerr);
+// Logical fields.
+void getlhv(std::string_view field, bool& value, int& nerr);
+// Enumerated fields, by the name of their value (for example "IVEL").
+void getihv(std::string_view field, std::string& value, int& nerr);
+
+void setfhv(std::string_view field, float value, int& nerr);
+void setnhv(std::string_view field, int value, int& nerr);
+void setlhv(std::string_view field, bool value, int& nerr);
+void setkhv(std::string_view field, std::string_view value, int& nerr);
+void setihv(std::string_view field, std::string_view value_name, int& nerr);
+
+}  // namespace sac
