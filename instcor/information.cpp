@@ -1,0 +1,5 @@
+#include "instcor/information.h"
+
+namespace instcor {
+int information = 1;
+}
