@@ -1,0 +1,38 @@
+// Asks what its arguments name, in order, and echoes each answer as a
+// free-form line: "int", "real", "reals4", "text8", "stop", "stopmsg".
+// With "rest" it finally hands standard input to cat, which shows what the
+// questions left unread.
+#include <unistd.h>
+
+#include <string_view>
+
+#include "freeform/input.h"
+#include "freeform/output.h"
+#include "freeform/stop.h"
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    std::string_view what = argv[i];
+    if (what == "int") {
+      ff::prompt("give int: ");
+      ff::say(ff::ask_int("the int"));
+    } else if (what == "real") {
+      ff::say(ff::ask_real("the real"));
+    } else if (what == "reals4") {
+      float v[4];
+      ff::ask_reals(v, 4, "four reals");
+      ff::say(v[0], v[1], v[2], v[3]);
+    } else if (what == "text8") {
+      ff::fixed_text<8> t = ff::ask_text<8>("a name");
+      ff::say("[", t, "]");
+    } else if (what == "stop") {
+      ff::stop();
+    } else if (what == "stopmsg") {
+      ff::stop("the end");
+    } else if (what == "rest") {
+      execlp("cat", "cat", static_cast<char*>(nullptr));
+      return 99;
+    }
+  }
+  return 0;
+}
