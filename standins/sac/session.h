@@ -1,0 +1,32 @@
+#pragma once
+// What a run keeps between commands: the files read, with their headers and
+// samples, and the plot settings.
+#include <string>
+#include <vector>
+
+#include "traceio/header_fields.h"
+
+namespace standin {
+
+struct trace_in_memory {
+  std::string name;
+  sac::header header;
+  std::vector<float> samples;
+};
+
+struct plot_axes {
+  bool x_log = false;
+  bool y_log = false;
+  bool x_limited = false;
+  float x_low = 0.0f;
+  float x_high = 0.0f;
+};
+
+struct session {
+  std::vector<trace_in_memory> traces;
+  plot_axes axes;
+  bool write_failed = false;
+  bool finished = false;
+};
+
+}  // namespace standin

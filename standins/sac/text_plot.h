@@ -1,0 +1,18 @@
+#pragma once
+// A trace drawn as plain text: the file name, a grid of rows with the
+// amplitude range at its left, and the x axis (frequency, in Hz) below it
+// with labelled ticks. Axes may be linear or logarithmic; on a logarithmic
+// axis values that are not positive are left out.
+#include <string>
+#include <vector>
+
+#include "session.h"
+
+namespace standin {
+
+inline constexpr int plot_columns = 85;
+inline constexpr int plot_rows = 16;
+
+std::vector<std::string> plot_panel(const trace_in_memory& trace, const plot_axes& axes);
+
+}  // namespace standin
