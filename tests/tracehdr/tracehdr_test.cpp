@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace {
+
+using testsupport::run_options;
+using testsupport::run_result;
+using testsupport::sac_bytes;
+namespace word = testsupport::word;
+
+// The listing never needs the trace-file layer's message file.
+run_result tracehdr(std::vector<std::string> args) {
+  run_options o;
+  o.args = std::move(args);
+  o.unset_env = {"SACAUX"};
+  return testsupport::run_program(TRACEHDR_BIN, o);
+}
+
+TEST(tracehdr, lists_the_defined_fields_in_header_order_in_either_byte_order) {
+  testsupport::temp_dir dir;
+  sac_bytes file({1, 2, 3, 4}, 0.5f, -1.5f);
+  file.real(word::USER6, 0.1f).integer(word::IDEP, 200).text(testsupport::textpos::KSTNM, "AB");
+  for (bool big_endian : {false, true}) {
+    SCOPED_TRACE(big_endian ? "big-endian" : "little-endian");
+    std::string path = dir.file(big_endian ? "be.sac" : "le.sac");
+    file.write(path, big_endian);
+    run_result r = tracehdr({path});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, path + "\n"
+                     "DELTA = 0.5\n"
+                     "B = -1.5\n"
+                     "E = 0.0\n"
+                     "USER6 = 0.1\n"
+                     "NVHDR = 6\n"
+                     "NPTS = 4\n"
+                     "IFTYPE = ITIME\n"
+                     "IDEP = 200\n"
+                     "LEVEN = TRUE\n"
+                     "LPSPOL = FALSE\n"
+                     "LOVROK = TRUE\n"
+                     "LCALDA = TRUE\n"
+                     "KSTNM = AB\n");
+  }
+}
+
+TEST(tracehdr, every_field_option_shows_undefined_fields_too) {
+  testsupport::temp_dir dir;
+  sac_bytes({1}, 1.0f).write(dir.file("a.sac"));
+  run_result r = tracehdr({"-a", dir.file("a.sac")});
+  EXPECT_EQ(r.status, 0);
+  for (const char* line : {"\nDEPMIN = -12345.0\n", "\nT0 = -12345.0\n", "\nNZYEAR = -12345\n",
+                           "\nIZTYPE = -12345\n", "\nKEVNM = -12345\n", "\nNPTS = 1\n"})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line;
+  EXPECT_EQ(r.out.substr(r.out.size() - 16), "\nKINST = -12345\n");
+}
+
+TEST(tracehdr, real_seismogram_header) {
+  run_result r = tracehdr({testsupport::source_dir() + "/examples/data/IU.COLA.00.BHZ"});
+  EXPECT_EQ(r.status, 0);
+  for (const char* line : {"\nDELTA = 0.1\n", "\nNZYEAR = 2013\n", "\nNZJDAY = 144\n",
+                           "\nNPTS = 222000\n", "\nIDEP = IUNKN\n", "\nLEVEN = TRUE\n",
+                           "\nKSTNM = COLA\n", "\nKCMPNM = BHZ\n", "\nKNETWK = IU\n"})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line;
+}
+
+TEST(tracehdr, unreadable_files_are_named_and_the_others_still_listed) {
+  testsupport::temp_dir dir;
+  sac_bytes({1}, 1.0f).write(dir.file("good.sac"));
+  testsupport::write_file(dir.file("text.sac"), std::string(700, 'x'));
+  std::string truncated = sac_bytes({1, 2, 3}, 1.0f).bytes();
+  testsupport::write_file(dir.file("cut.sac"), truncated.substr(0, truncated.size() - 4));
+
+  run_result r = tracehdr(
+      {dir.file("missing.sac"), dir.file("good.sac"), dir.file("text.sac"), dir.file("cut.sac")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out.rfind(dir.file("good.sac") + "\nDELTA = 1.0\n", 0), 0u) << r.out;
+  EXPECT_EQ(r.err, "tracehdr: " + dir.file("missing.sac") + ": cannot be opened or read\n" +
+                       "tracehdr: " + dir.file("text.sac") +
+                       ": not in sac format, nor byteswapped sac format.\n" +
+                       "tracehdr: " + dir.file("cut.sac") +
+                       ": file is shorter than its header and data\n");
+}
+
+TEST(tracehdr, missing_files_or_unknown_options_give_the_usage) {
+  testsupport::temp_dir dir;
+  sac_bytes({1}, 1.0f).write(dir.file("a.sac"));
+  const std::vector<std::vector<std::string>> cases = {{}, {"-a"}, {"-x", dir.file("a.sac")}};
+  for (const auto& args : cases) {
+    run_result r = tracehdr(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "usage: tracehdr [-a] FILE...\n");
+  }
+}
+
+TEST(tracehdr, double_dash_ends_the_options) {
+  testsupport::temp_dir dir;
+  sac_bytes({1}, 1.0f).write(dir.file("-a"));
+  run_options o;
+  o.args = {"--", "-a"};
+  o.cwd = dir.path();
+  run_result r = testsupport::run_program(TRACEHDR_BIN, o);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.rfind("-a\nDELTA = 1.0\n", 0), 0u) << r.out;
+}
+
+}  // namespace

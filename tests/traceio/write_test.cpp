@@ -1,0 +1,194 @@
+#include <dirent.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "trace_test.h"
+
+namespace {
+
+using testsupport::int_at;
+using testsupport::real_at;
+using testsupport::sac_bytes;
+using testsupport::text_at;
+
+std::vector<std::string> names_in(const std::string& dir) {
+  std::vector<std::string> names;
+  DIR* d = ::opendir(dir.c_str());
+  while (dirent* e = ::readdir(d)) {
+    std::string n = e->d_name;
+    if (n != "." && n != "..") names.push_back(n);
+  }
+  ::closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class write_test : public trace_test {};
+
+TEST_F(write_test, fresh_trace_is_a_time_series_with_everything_else_undefined) {
+  float samples[3] = {1.0f, -2.0f, 0.5f};
+  int nerr = -1;
+  sac::wsac1(dir.file("fresh.sac"), samples, 3, 10.0f, 0.25f, nerr);
+  ASSERT_EQ(nerr, 0);
+  std::string bytes = testsupport::read_file(dir.file("fresh.sac"));
+  EXPECT_EQ(bytes, machine_order_bytes(sac_bytes({1.0f, -2.0f, 0.5f}, 0.25f, 10.0f)));
+  EXPECT_EQ(real_at(bytes, 24), 10.5f);                    // E
+  EXPECT_EQ(int_at(bytes, 304), 6);                        // NVHDR
+  EXPECT_EQ(int_at(bytes, 340), 1);                        // IFTYPE = ITIME
+  EXPECT_EQ(text_at(bytes, 448, 16), "-12345          ");  // KEVNM
+}
+
+TEST_F(write_test, header_in_memory_is_written_at_the_published_offsets) {
+  float samples[4] = {4, 3, 2, 1};
+  int nerr = -1;
+  sac::wsac1(dir.file("a.sac"), samples, 4, 0.0f, 1.0f, nerr);
+  sac::setfhv("T6", 0.125f, nerr);
+  sac::setfhv("USER6", -7.5f, nerr);
+  sac::setfhv("STLA", 34.9f, nerr);
+  sac::setnhv("NZYEAR", 2021, nerr);
+  sac::setihv("IDEP", "IVEL", nerr);
+  sac::setihv("IZTYPE", "IO", nerr);
+  sac::setlhv("LPSPOL", true, nerr);
+  sac::setlhv("LCALDA", false, nerr);
+  sac::setkhv("KSTNM", "COLA", nerr);
+  sac::setkhv("KEVNM", "Alaska", nerr);
+  sac::setkhv("KT6", "llf", nerr);
+  sac::setkhv("KCMPNM", "BHZ", nerr);
+  sac::setkhv("KINST", "STS-1", nerr);
+  ASSERT_EQ(nerr, 0);
+  sac::wsac0(dir.file("b.sac"), nullptr, samples, nerr);
+  ASSERT_EQ(nerr, 0);
+
+  std::string bytes = testsupport::read_file(dir.file("b.sac"));
+  ASSERT_EQ(bytes.size(), 632u + 16u);
+  EXPECT_EQ(real_at(bytes, 64), 0.125f);
+  EXPECT_EQ(real_at(bytes, 184), -7.5f);
+  EXPECT_EQ(real_at(bytes, 124), 34.9f);
+  EXPECT_EQ(int_at(bytes, 280), 2021);
+  EXPECT_EQ(int_at(bytes, 316), 4);
+  EXPECT_EQ(int_at(bytes, 344), 7);
+  EXPECT_EQ(int_at(bytes, 348), 11);
+  EXPECT_EQ(int_at(bytes, 420), 1);
+  EXPECT_EQ(int_at(bytes, 424), 1);
+  EXPECT_EQ(int_at(bytes, 432), 0);
+  EXPECT_EQ(text_at(bytes, 440), "COLA    ");
+  EXPECT_EQ(text_at(bytes, 448, 16), "Alaska          ");
+  EXPECT_EQ(text_at(bytes, 536), "llf     ");
+  EXPECT_EQ(text_at(bytes, 600), "BHZ     ");
+  EXPECT_EQ(text_at(bytes, 624), "STS-1   ");
+  EXPECT_EQ(testsupport::samples_of(bytes), (std::vector<float>{4, 3, 2, 1}));
+}
+
+TEST_F(write_test, unevenly_spaced_trace_gets_its_x_section_after_the_samples) {
+  float y[3] = {1, 2, 3};
+  float x[3] = {10, 20, 40};
+  int nerr = -1;
+  sac::wsac1(dir.file("a.sac"), y, 3, 0.0f, 1.0f, nerr);
+  sac::setlhv("LEVEN", false, nerr);
+  sac::wsac0(dir.file("uneven.sac"), x, y, nerr);
+  ASSERT_EQ(nerr, 0);
+  std::string bytes = testsupport::read_file(dir.file("uneven.sac"));
+  EXPECT_EQ(int_at(bytes, 420), 0);
+  EXPECT_EQ(testsupport::samples_of(bytes), (std::vector<float>{1, 2, 3, 10, 20, 40}));
+}
+
+TEST_F(write_test, write_that_cannot_start_fails_and_touches_nothing) {
+  float samples[2] = {1, 2};
+  ::mkdir(dir.file("taken").c_str(), 0755);
+  testsupport::write_file(dir.file("taken/inside"), "kept");
+  struct refused_case {
+    const char* what;
+    std::string name;
+    bool undefined_npts;
+    int nerr;
+  };
+  const refused_case cases[] = {
+      {"directory missing", dir.file("no-such-dir/x.sac"), false, sac::err_cannot_create},
+      {"name is a directory", dir.file("taken"), false, sac::err_cannot_create},
+      {"NPTS undefined", dir.file("x.sac"), true, sac::err_no_npts},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    int nerr = -1;
+    sac::wsac1(dir.file("scratch.sac"), samples, 2, 0.0f, 1.0f, nerr);
+    ::unlink(dir.file("scratch.sac").c_str());
+    if (c.undefined_npts) sac::setnhv("NPTS", -12345, nerr);
+    testing::internal::CaptureStderr();
+    sac::wsac0(c.name, nullptr, samples, nerr);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(nerr, c.nerr);
+    EXPECT_EQ(err.rfind("ERROR " + std::to_string(c.nerr) + ": ", 0), 0u) << err;
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"taken"}));
+    EXPECT_EQ(names_in(dir.file("taken")), (std::vector<std::string>{"inside"}));
+  }
+}
+
+TEST_F(write_test, write_cut_short_by_the_file_size_limit_leaves_the_old_file) {
+  const std::string old_content = sac_bytes({9, 9, 9}, 1.0f).bytes();
+  testsupport::write_file(dir.file("old.sac"), old_content);
+  std::vector<float> samples(10000, 1.0f);
+
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    rlimit limit{4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    int nerr = -1;
+    sac::wsac1(dir.file("old.sac"), samples.data(), 10000, 0.0f, 1.0f, nerr);
+    ::_exit(nerr);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), sac::err_write_failed);
+  EXPECT_EQ(testsupport::read_file(dir.file("old.sac")), old_content);
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"old.sac"}));
+}
+
+TEST_F(write_test, symbolic_link_at_the_name_is_replaced_and_its_target_kept) {
+  testsupport::write_file(dir.file("target"), "precious");
+  ASSERT_EQ(::symlink("target", dir.file("link.sac").c_str()), 0);
+  float samples[2] = {1, 2};
+  int nerr = -1;
+  sac::wsac1(dir.file("link.sac"), samples, 2, 0.0f, 1.0f, nerr);
+  ASSERT_EQ(nerr, 0);
+
+  struct stat st;
+  ASSERT_EQ(::lstat(dir.file("link.sac").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(testsupport::read_file(dir.file("target")), "precious");
+  EXPECT_EQ(testsupport::read_file(dir.file("link.sac")),
+            machine_order_bytes(sac_bytes({1, 2}, 1.0f)));
+}
+
+TEST_F(write_test, new_file_gets_0666_less_the_umask) {
+  for (mode_t mask : {022, 027, 077}) {
+    SCOPED_TRACE(mask);
+    mode_t previous = ::umask(mask);
+    float samples[1] = {1};
+    int nerr = -1;
+    std::string name = dir.file(std::to_string(mask) + ".sac");
+    sac::wsac1(name, samples, 1, 0.0f, 1.0f, nerr);
+    ::umask(previous);
+    ASSERT_EQ(nerr, 0);
+    struct stat st;
+    ASSERT_EQ(::stat(name.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask);
+  }
+}
+
+TEST_F(write_test, trailing_blanks_of_the_name_are_not_part_of_it) {
+  float samples[1] = {1};
+  int nerr = -1;
+  sac::wsac1(dir.file("named.sac") + "      ", samples, 1, 0.0f, 1.0f, nerr);
+  ASSERT_EQ(nerr, 0);
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"named.sac"}));
+  trace_read r = read_trace(dir.file("named.sac") + "   ", 1);
+  EXPECT_EQ(r.nerr, 0);
+}
+
+}  // namespace

@@ -1,0 +1,77 @@
+// tracehdr: lists the header fields of SAC trace files.
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/tracehdr/header_listing.h"
+#include "traceio/read_header.h"
+#include "traceio/sac.h"
+
+namespace {
+
+constexpr std::string_view usage = "usage: tracehdr [-a] FILE...\n";
+
+std::string_view reason(int nerr) {
+  switch (nerr) {
+    case sac::err_not_sac:
+      return "not in sac format, nor byteswapped sac format.";
+    case sac::err_short_file:
+      return "file is shorter than its header and data";
+    case sac::err_bad_npts:
+      return "number of points (NPTS) is negative or too large";
+    default:
+      return "cannot be opened or read";
+  }
+}
+
+void write_to(std::FILE* stream, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+// Lists one file; false when it cannot be read.
+bool list_file(const std::string& name, bool every_field) {
+  sac::header h;
+  int nerr = 0;
+  sac::read_header(name, h, nerr);
+  if (nerr != 0) {
+    std::fflush(stdout);
+    write_to(stderr, "tracehdr: " + name + ": " + std::string(reason(nerr)) + "\n");
+    return false;
+  }
+  write_to(stdout, name + "\n" + tracehdr::list_header(h, every_field));
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool every_field = false;
+  bool options_done = false;
+  std::vector<std::string> files;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (!options_done && arg == "--") {
+      options_done = true;
+    } else if (!options_done && arg == "-a") {
+      every_field = true;
+    } else if (!options_done && arg.size() > 1 && arg.front() == '-') {
+      write_to(stderr, usage);
+      return 2;
+    } else {
+      files.emplace_back(arg);
+    }
+  }
+  if (files.empty()) {
+    write_to(stderr, usage);
+    return 2;
+  }
+
+  bool all_read = true;
+  for (const std::string& name : files) all_read = list_file(name, every_field) && all_read;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    write_to(stderr, "tracehdr: error writing the listing\n");
+    return 1;
+  }
+  return all_read ? 0 : 1;
+}

@@ -1,0 +1,17 @@
+#pragma once
+// Error messages of the trace-file operations: one line on the error stream
+// with the error number and its text from the message file in the
+// directory named by SACAUX.
+#include <string_view>
+
+namespace sac::detail {
+
+// Reads the message file, at the first call of a process only. Ends the
+// program with exit status 1 when SACAUX is not set; a missing message file
+// is reported once, and messages then carry their numbers only.
+void load_messages();
+
+// Writes "ERROR number: text detail" as one line to the error stream.
+void report(int number, std::string_view detail);
+
+}  // namespace sac::detail

@@ -1,0 +1,137 @@
+#include "traceio/replace_file.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdint>
+#include <vector>
+
+namespace sac {
+namespace {
+
+// While it lives, exceeding the file-size limit makes a write fail with
+// EFBIG instead of killing the program.
+class file_size_signal_ignored {
+ public:
+  file_size_signal_ignored() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    restore_ = ::sigaction(SIGXFSZ, &ignore, &previous_) == 0;
+  }
+  ~file_size_signal_ignored() {
+    if (restore_) ::sigaction(SIGXFSZ, &previous_, nullptr);
+  }
+  file_size_signal_ignored(const file_size_signal_ignored&) = delete;
+  file_size_signal_ignored& operator=(const file_size_signal_ignored&) = delete;
+
+ private:
+  struct sigaction previous_ {};
+  bool restore_ = false;
+};
+
+std::string directory_of(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string base_of(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string random_suffix() {
+  static std::uint64_t counter = 0;
+  std::uint64_t x =
+      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+      (static_cast<std::uint64_t>(::getpid()) << 32) ^ (++counter * 0x9E3779B97F4A7C15ull);
+  x ^= x >> 31;
+  x *= 0xBF58476D1CE4E5B9ull;
+  x ^= x >> 29;
+  static constexpr char digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::string s;
+  for (int i = 0; i < 8; ++i, x /= 36) s += digits[x % 36];
+  return s;
+}
+
+// A new, empty file beside the target; the kernel applies the umask to
+// its 0666.
+int create_temporary(const std::string& path, std::string& temp_name) {
+  std::string stem = directory_of(path) + "/." + base_of(path).substr(0, 200) + ".";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp_name = stem + random_suffix();
+    int fd = ::open(temp_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+bool write_all(int fd, const byte_span* pieces, std::size_t count) {
+  std::vector<iovec> left;
+  for (std::size_t i = 0; i < count; ++i)
+    if (pieces[i].size > 0) left.push_back({const_cast<void*>(pieces[i].data), pieces[i].size});
+  std::size_t first = 0;
+  while (first < left.size()) {
+    std::size_t batch = std::min<std::size_t>(left.size() - first, IOV_MAX);
+    ssize_t n = ::writev(fd, left.data() + first, static_cast<int>(batch));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    auto done = static_cast<std::size_t>(n);
+    while (first < left.size() && done >= left[first].iov_len) done -= left[first++].iov_len;
+    if (first < left.size()) {
+      left[first].iov_base = static_cast<char*>(left[first].iov_base) + done;
+      left[first].iov_len -= done;
+    }
+  }
+  return true;
+}
+
+void sync_directory(const std::string& path) {
+  int fd = ::open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+replace_result replace_file(const std::string& path, const byte_span* pieces, std::size_t count) {
+  if (path.empty() || path.back() == '/') return replace_result::cannot_create;
+  std::string temp_name;
+  int fd = create_temporary(path, temp_name);
+  if (fd < 0) return replace_result::cannot_create;
+
+  bool written;
+  {
+    file_size_signal_ignored guard;
+    written = write_all(fd, pieces, count) && ::fsync(fd) == 0;
+  }
+  written = (::close(fd) == 0) && written;
+  if (!written) {
+    ::unlink(temp_name.c_str());
+    return replace_result::write_failed;
+  }
+  if (::rename(temp_name.c_str(), path.c_str()) != 0) {
+    ::unlink(temp_name.c_str());
+    return replace_result::cannot_create;
+  }
+  sync_directory(path);
+  return replace_result::ok;
+}
+
+replace_result replace_file(const std::string& path, std::string_view content) {
+  byte_span piece{content.data(), content.size()};
+  return replace_file(path, &piece, 1);
+}
+
+}  // namespace sac
