@@ -2,6 +2,7 @@
 // Reading only the header of a trace file, for tools that list it. Needs no
 // message file and writes no messages.
 #include <string_view>
+#include <vector>
 
 #include "traceio/header_fields.h"
 
@@ -13,5 +14,9 @@ namespace sac {
 // than its header and data), 1381 (NPTS negative or too large). On failure
 // h is left as it was.
 void read_header(std::string_view name, header& h, int& nerr);
+
+// The same, and the first data section (NPTS samples) into samples.
+void read_header_and_samples(std::string_view name, header& h, std::vector<float>& samples,
+                             int& nerr);
 
 }  // namespace sac

@@ -90,4 +90,21 @@ void read_header(std::string_view name, header& h, int& nerr) {
   if (nerr == 0) h = trace.h;
 }
 
+void read_header_and_samples(std::string_view name, header& h, std::vector<float>& samples,
+                             int& nerr) {
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  detail::opened_trace trace;
+  nerr = detail::open_trace(std::string(name), trace);
+  if (nerr != 0) return;
+  auto count = static_cast<std::size_t>(static_cast<std::int32_t>(trace.h.words[detail::word::NPTS]));
+  samples.resize(count);
+  long long bytes = static_cast<long long>(count) * 4;
+  if (detail::read_fully(trace.fd, samples.data(), count * 4) != bytes) {
+    nerr = err_short_file;
+    return;
+  }
+  if (trace.swapped) detail::swap_words(samples.data(), count);
+  h = trace.h;
+}
+
 }  // namespace sac

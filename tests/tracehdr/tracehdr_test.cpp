@@ -59,6 +59,20 @@ TEST(tracehdr, every_field_option_shows_undefined_fields_too) {
   EXPECT_EQ(r.out.substr(r.out.size() - 16), "\nKINST = -12345\n");
 }
 
+TEST(tracehdr, statistics_option_gives_extremes_with_their_times_and_the_peak) {
+  testsupport::temp_dir dir;
+  sac_bytes({1, -7, 3, 5}, 0.5f, 10.0f).write(dir.file("a.sac"), true);
+  run_result r = tracehdr({"-s", dir.file("a.sac")});
+  EXPECT_EQ(r.status, 0);
+  std::string tail = "samples: 4\n"
+                     "minimum = -7.0 at 10.5 s\n"
+                     "maximum = 5.0 at 11.5 s\n"
+                     "mean = 0.5\n"
+                     "peak amplitude = 7.0 at 10.5 s\n";
+  ASSERT_GE(r.out.size(), tail.size());
+  EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
+}
+
 TEST(tracehdr, real_seismogram_header) {
   run_result r = tracehdr({testsupport::source_dir() + "/examples/data/IU.COLA.00.BHZ"});
   EXPECT_EQ(r.status, 0);
@@ -94,7 +108,7 @@ TEST(tracehdr, missing_files_or_unknown_options_give_the_usage) {
     run_result r = tracehdr(args);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "usage: tracehdr [-a] FILE...\n");
+    EXPECT_EQ(r.err, "usage: tracehdr [-a] [-s] FILE...\n");
   }
 }
 

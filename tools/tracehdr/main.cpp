@@ -5,12 +5,13 @@
 #include <vector>
 
 #include "tools/tracehdr/header_listing.h"
+#include "tools/tracehdr/sample_statistics.h"
 #include "traceio/read_header.h"
 #include "traceio/sac.h"
 
 namespace {
 
-constexpr std::string_view usage = "usage: tracehdr [-a] FILE...\n";
+constexpr std::string_view usage = "usage: tracehdr [-a] [-s] FILE...\n";
 
 std::string_view reason(int nerr) {
   switch (nerr) {
@@ -30,16 +31,21 @@ void write_to(std::FILE* stream, std::string_view text) {
 }
 
 // Lists one file; false when it cannot be read.
-bool list_file(const std::string& name, bool every_field) {
+bool list_file(const std::string& name, bool every_field, bool statistics) {
   sac::header h;
+  std::vector<float> samples;
   int nerr = 0;
-  sac::read_header(name, h, nerr);
+  if (statistics)
+    sac::read_header_and_samples(name, h, samples, nerr);
+  else
+    sac::read_header(name, h, nerr);
   if (nerr != 0) {
     std::fflush(stdout);
     write_to(stderr, "tracehdr: " + name + ": " + std::string(reason(nerr)) + "\n");
     return false;
   }
   write_to(stdout, name + "\n" + tracehdr::list_header(h, every_field));
+  if (statistics) write_to(stdout, tracehdr::sample_statistics(h, samples));
   return true;
 }
 
@@ -47,6 +53,7 @@ bool list_file(const std::string& name, bool every_field) {
 
 int main(int argc, char** argv) {
   bool every_field = false;
+  bool statistics = false;
   bool options_done = false;
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
@@ -55,6 +62,8 @@ int main(int argc, char** argv) {
       options_done = true;
     } else if (!options_done && arg == "-a") {
       every_field = true;
+    } else if (!options_done && arg == "-s") {
+      statistics = true;
     } else if (!options_done && arg.size() > 1 && arg.front() == '-') {
       write_to(stderr, usage);
       return 2;
@@ -68,7 +77,7 @@ int main(int argc, char** argv) {
   }
 
   bool all_read = true;
-  for (const std::string& name : files) all_read = list_file(name, every_field) && all_read;
+  for (const std::string& name : files) all_read = list_file(name, every_field, statistics) && all_read;
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     write_to(stderr, "tracehdr: error writing the listing\n");
     return 1;
