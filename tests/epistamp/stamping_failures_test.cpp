@@ -1,0 +1,233 @@
+// Runs of epistamp in which an event list, the log or a trace fails.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "stamping_fixture.h"
+#include "test_support.h"
+
+namespace {
+
+using namespace stamping;
+using testsupport::sac_bytes;
+
+const int origin_2004[6] = {2004, 100, 12, 30, 15, 250};
+
+TEST_F(Stamping, WithoutEventListOnlyTheMessage) {
+  const std::string original = velocity_trace().bytes();
+  put("a.sac", original);
+
+  auto r = run({"a.sac"});
+
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, " create \"event.list\" or \"eqinfo (NEIC)\" first\n");
+  EXPECT_FALSE(testsupport::file_exists(path("epistamp.log")));
+  EXPECT_EQ(contents("a.sac"), original);
+}
+
+struct list_failure {
+  const char* list;
+  std::string content;
+  std::string message;
+};
+
+TEST_F(Stamping, UnreadableEventListEndsRunBeforeAnythingIsTouched) {
+  const list_failure cases[] = {
+      {"event.list", "", "epistamp: cannot read value 1 (latitude, a real number) of \"event.list\""},
+      {"event.list", "-35.5 -120.25 3 10.5 2004.0 100 12 30 15.25 5.8 6.1 12 13 4 9\n",
+       "epistamp: cannot read value 5 (year, an integer) of \"event.list\""},
+      {"event.list", "-35.5 -120.25 3 10.5 2004 100 12 30\n",
+       "epistamp: cannot read value 9 (seconds, a real number) of \"event.list\""},
+      {"eqinfo", "", "epistamp: \"eqinfo\" is empty"},
+      {"eqinfo", "13/05/24 05:44:49.  54x9N  15322E  5981  83MwSEA OF OKHOTSK\n",
+       "epistamp: cannot read columns 19-24 (latitude) of \"eqinfo\""},
+      {"eqinfo", "13/14/24 05:44:49.  5489N  15322E  5981  83MwSEA OF OKHOTSK\n",
+       "epistamp: cannot use month 14 of \"eqinfo\""},
+  };
+  const std::string original = velocity_trace().bytes();
+  for (const list_failure& c : cases) {
+    SCOPED_TRACE(c.message);
+    testsupport::temp_dir here;
+    testsupport::write_file(here.file(c.list), c.content);
+    testsupport::write_file(here.file("a.sac"), original);
+    testsupport::run_options o;
+    o.args = {"a.sac"};
+    o.cwd = here.path();
+    o.set_env = {{"SACAUX", testsupport::sacaux_dir()}};
+
+    auto r = testsupport::run_program(EPISTAMP_BIN, o);
+
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.message + "\n");
+    EXPECT_FALSE(testsupport::file_exists(here.file("epistamp.log")));
+    EXPECT_EQ(testsupport::read_file(here.file("a.sac")), original);
+  }
+}
+
+TEST_F(Stamping, LogThatCannotBeOpenedEndsRunBeforeAnyTrace) {
+  const std::string original = velocity_trace().bytes();
+  put("a.sac", original);
+  put("event.list", event_list);
+  std::filesystem::create_directory(path("epistamp.log"));
+
+  auto r = run({"a.sac"});
+
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "epistamp: cannot open \"epistamp.log\" for appending\n");
+  EXPECT_EQ(contents("a.sac"), original);
+}
+
+struct unreadable_case {
+  const char* what;
+  bool create;  // a file that is not a trace; otherwise none at all
+  int error;
+};
+
+TEST_F(Stamping, UnreadableTraceAmongThreeIsLeftAlone) {
+  const unreadable_case cases[] = {{"missing", false, 108}, {"not a trace", true, 1317}};
+  for (const unreadable_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const sac_bytes input = velocity_trace();
+    input.write(path("a.sac"));
+    input.write(path("c.sac"));
+    const std::string junk(700, 'x');
+    std::remove(path("b.sac").c_str());
+    if (c.create) put("b.sac", junk);
+    put("event.list", event_list);
+    std::remove(path("epistamp.log").c_str());
+
+    auto r = run({"a.sac", "b.sac", "c.sac"});
+
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, " writing sac file " + field("a.sac") + "\n ERROR reading sac-file: " +
+                         std::to_string(c.error) + "\n writing sac file " + field("c.sac") + "\n");
+    const std::string want = stamped(input, origin_2004, 10.0f, 59.5f).bytes();
+    expect_same_trace(contents("a.sac"), want);
+    expect_same_trace(contents("c.sac"), want);
+    if (c.create)
+      EXPECT_EQ(contents("b.sac"), junk);
+    else
+      EXPECT_FALSE(testsupport::file_exists(path("b.sac")));
+    EXPECT_EQ(log(), run_lines() +
+                         log_block("a.sac", "2004 100 12 30 25 250", "2004 100 12 30 15 250",
+                                   "10.0") +
+                         log_block("c.sac", "2004 100 12 30 25 250", "2004 100 12 30 15 250",
+                                   "10.0"));
+  }
+}
+
+TEST_F(Stamping, RefusedWriteKeepsOriginalAndOthersAreStamped) {
+  // A file-size limit of 4 blocks (2048 or 4096 bytes): the log and the
+  // small traces fit, the large trace cannot be written.
+  const sac_bytes big = velocity_trace(1100);
+  const sac_bytes small = velocity_trace(10);
+  const std::string big_original = big.bytes();
+  put("big.sac", big_original);
+  small.write(path("a.sac"));
+  small.write(path("b.sac"));
+  put("event.list", event_list);
+  testsupport::run_options o;
+  o.args = {"-c", "ulimit -f 4 && exec \"$0\" \"$@\"", EPISTAMP_BIN, "big.sac", "a.sac", "b.sac"};
+  o.cwd = dir.path();
+  o.set_env = {{"SACAUX", testsupport::sacaux_dir()}};
+
+  auto r = testsupport::run_program("/bin/sh", o);
+
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.out, " writing sac file " + field("big.sac") + "\n ERROR writing sac-file: 115\n" +
+                       " writing sac file " + field("a.sac") + "\n writing sac file " +
+                       field("b.sac") + "\n");
+  EXPECT_EQ(contents("big.sac"), big_original);
+  const std::string want = stamped(small, origin_2004, 10.0f, 14.5f).bytes();
+  expect_same_trace(contents("a.sac"), want);
+  expect_same_trace(contents("b.sac"), want);
+  std::set<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    left.insert(entry.path().filename().string());
+  EXPECT_EQ(left, (std::set<std::string>{"a.sac", "b.sac", "big.sac", "epistamp.log", "event.list"}));
+  const std::string time_of_all = "2004 100 12 30 25 250";
+  EXPECT_EQ(log(), run_lines() +
+                       log_block("big.sac", time_of_all, "2004 100 12 30 15 250", "10.0") +
+                       log_block("a.sac", time_of_all, "2004 100 12 30 15 250", "10.0") +
+                       log_block("b.sac", time_of_all, "2004 100 12 30 15 250", "10.0"));
+}
+
+struct year_case {
+  const char* what;
+  int year;
+  std::string read_time;
+};
+
+TEST_F(Stamping, UnequalYearsLeaveTraceUnchanged) {
+  const year_case cases[] = {
+      {"year before", 2003, "2003 100 12 30 25 250"},
+      {"undefined year", -12345, "-12345 100 12 30 25 250"},
+  };
+  for (const year_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sac_bytes input = velocity_trace();
+    input.integer(word::NZYEAR, c.year);
+    const std::string original = input.bytes();
+    put("a.sac", original);
+    put("event.list", event_list);
+    std::remove(path("epistamp.log").c_str());
+
+    auto r = run({"a.sac"});
+
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, " ERROR: unequal years\n");
+    EXPECT_EQ(contents("a.sac"), original);
+    EXPECT_EQ(log(), run_lines() +
+                         time_lines("a.sac", c.read_time, "2004 100 12 30 15 250") + " " +
+                         field("a.sac") + ": not stamped: unequal years\n");
+  }
+}
+
+TEST_F(Stamping, TraceLongerThanBufferIsNotWrittenBack) {
+  // Header of 20000001 samples; the samples are a hole in a sparse file.
+  constexpr long long samples = 20000001;
+  sac_bytes head = velocity_trace(1);
+  head.integer(word::NPTS, static_cast<std::int32_t>(samples));
+  const std::string header = head.bytes().substr(0, 632);
+  put("long.sac", header);
+  std::filesystem::resize_file(path("long.sac"), 632 + 4 * samples);
+  put("event.list", event_list);
+
+  auto r = run({"long.sac"});
+
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, " ERROR: more than 20000000 samples, not stamped: " + field("long.sac") + "\n");
+  EXPECT_EQ(std::filesystem::file_size(path("long.sac")), 632 + 4 * samples);
+  std::ifstream in(path("long.sac"), std::ios::binary);
+  std::string first(632, '\0');
+  in.read(first.data(), 632);
+  EXPECT_EQ(first, header);
+  EXPECT_EQ(log(), run_lines());
+}
+
+TEST_F(Stamping, WithoutSacauxTheTraceLayerEndsRunAfterRunLines) {
+  const std::string original = velocity_trace().bytes();
+  put("a.sac", original);
+  put("event.list", event_list);
+  testsupport::run_options o;
+  o.args = {"a.sac"};
+  o.cwd = dir.path();
+  o.unset_env = {"SACAUX"};
+
+  auto r = testsupport::run_program(EPISTAMP_BIN, o);
+
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "ERROR: Environmental variable SACAUX not defined.\n");
+  EXPECT_EQ(contents("a.sac"), original);
+  EXPECT_EQ(log(), run_lines());
+}
+
+}  // namespace

@@ -1,0 +1,190 @@
+// Runs of epistamp that stamp their traces.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "stamping_fixture.h"
+#include "test_support.h"
+
+namespace {
+
+using namespace stamping;
+using testsupport::sac_bytes;
+
+const int origin_2004[6] = {2004, 100, 12, 30, 15, 250};
+
+TEST_F(Stamping, EventListEventGoesIntoHeaderAndLog) {
+  const sac_bytes input = velocity_trace();
+  input.write(path("a.sac"));
+  put("event.list", event_list);
+
+  auto r = run({"a.sac"});
+
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, " writing sac file " + field("a.sac") + "\n");
+  EXPECT_EQ(r.err, "");
+  expect_same_trace(contents("a.sac"), stamped(input, origin_2004, 10.0f, 59.5f).bytes());
+  EXPECT_EQ(log(), run_lines() + log_block("a.sac", "2004 100 12 30 25 250",
+                                           "2004 100 12 30 15 250", "10.0"));
+}
+
+struct shift_case {
+  const char* what;
+  const char* event_seconds;  // as written in the event list
+  const char* logged_seconds;
+  int reference[6];
+  float begin;
+  int origin[6];
+  float new_begin, new_end;
+  const char* shift;
+};
+
+TEST_F(Stamping, BeginAndEndKeepAbsoluteTimes) {
+  const shift_case cases[] = {
+      {"same time", "15.25", "15.25", {2004, 100, 12, 30, 15, 250}, 2.0f,
+       {2004, 100, 12, 30, 15, 250}, 2.0f, 51.5f, "0.0"},
+      {"trace starts before the event", "15.25", "15.25", {2004, 100, 12, 29, 50, 500}, 1.5f,
+       {2004, 100, 12, 30, 15, 250}, -23.25f, 26.25f, "-24.75"},
+      {"one day later", "15.25", "15.25", {2004, 101, 12, 30, 15, 250}, 0.0f,
+       {2004, 100, 12, 30, 15, 250}, 86400.0f, 86449.5f, "86400.0"},
+      {"seconds just below 13 give 1000 ms", "12.9996", "12.9996", {2004, 100, 12, 30, 13, 0},
+       0.5f, {2004, 100, 12, 30, 12, 1000}, 0.5f, 50.0f, "0.0"},
+  };
+  for (const shift_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sac_bytes input = velocity_trace(100, 0.5f, c.begin);
+    const int* t = c.reference;
+    input.reference_time(t[0], t[1], t[2], t[3], t[4], t[5]);
+    input.write(path("a.sac"));
+    put("event.list", std::string("-35.5 -120.25 3 10.5 2004 100 12 30 ") + c.event_seconds +
+                          " 5.8 6.1 12 13 4 9\n");
+    std::remove(path("epistamp.log").c_str());
+
+    auto r = run({"a.sac"});
+
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, " writing sac file " + field("a.sac") + "\n");
+    expect_same_trace(contents("a.sac"), stamped(input, c.origin, c.new_begin, c.new_end).bytes());
+    auto ints = [](const int* v) {
+      std::string s;
+      for (int i = 0; i < 6; ++i) s += (i ? " " : "") + std::to_string(v[i]);
+      return s;
+    };
+    EXPECT_EQ(log(), run_lines(std::string(" -35.5 -120.25 3.0 10.5 2004 100 12 30 ") +
+                               c.logged_seconds + " 5.8 6.1 12.0 13.0 4 9\n") +
+                         log_block("a.sac", ints(c.reference), ints(c.origin), c.shift));
+  }
+}
+
+TEST_F(Stamping, RealTraceWithItsEqinfoEvent) {
+  const std::string data = testsupport::source_dir() + "/examples/data/";
+  const std::string original = testsupport::read_file(data + "IU.COLA.00.BHZ");
+  put("COLA.BHZ", original);
+  put("eqinfo", testsupport::read_file(data + "eqinfo"));
+
+  auto r = run({"COLA.BHZ"});
+
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, " writing sac file " + field("COLA.BHZ") + "\n");
+  // The file as it was, with the stamp at the published word numbers:
+  // B = 0.000538 + (9.019 - 289) s, E = B + 221999 x 0.1 s.
+  std::string expected = original;
+  auto put_word = [&expected](int word, auto value) {
+    std::memcpy(expected.data() + 4 * word, &value, 4);
+  };
+  const int origin[6] = {2013, 144, 5, 44, 49, 0};
+  for (int i = 0; i < 6; ++i) put_word(word::NZYEAR + i, origin[i]);
+  put_word(word::O, 0.0f);
+  put_word(word::B, -279.98044f);
+  put_word(word::E, 21919.92f);
+  put_word(word::IZTYPE, IO);
+  put_word(word::IDEP, IUNKN);
+  put_word(word::EVLA, 54.89f);
+  put_word(word::EVLO, 153.22f);
+  put_word(word::EVDP, 598.1f);
+  put_word(word::EVEL, -12345.0f);
+  put_word(USER8, 0.0f);
+  put_word(USER9, 0.0f);
+  put_word(USER7, 8.3f);
+  put_word(word::USER6, 0.0f);
+  put_word(word::LCALDA, 1);
+  put_word(word::LOVROK, 1);
+  put_word(word::LEVEN, 1);
+  put_word(word::IFTYPE, ITIME);
+  expect_same_trace(contents("COLA.BHZ"), expected);
+  EXPECT_EQ(log(), run_lines(" 54.89 153.22 0.0 598.1 2013 144 5 44 49.0 0.0 0.0 0.0 0.0 5 24\n") +
+                       log_block("COLA.BHZ", "2013 144 5 40 9 19", "2013 144 5 44 49 0",
+                                 "-279.981", "54.89 153.22 598.1"));
+}
+
+TEST_F(Stamping, BigEndianTraceComesBackInMachineOrderWithSameValues) {
+  const sac_bytes input = velocity_trace();
+  input.write(path("a.sac"), /*big_endian=*/true);
+  put("event.list", event_list);
+
+  auto r = run({"a.sac"});
+
+  EXPECT_EQ(r.status, 0) << r.err;
+  expect_same_trace(contents("a.sac"), stamped(input, origin_2004, 10.0f, 59.5f).bytes());
+}
+
+TEST_F(Stamping, TwoRunsLeaveTwoBlocksAndTheSecondShiftsByZero) {
+  const sac_bytes input = velocity_trace();
+  input.write(path("a.sac"));
+  put("event.list", event_list);
+
+  auto first = run({"a.sac"});
+  const std::string after_first = contents("a.sac");
+  auto second = run({"a.sac"});
+
+  EXPECT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(contents("a.sac"), after_first);
+  expect_same_trace(after_first, stamped(input, origin_2004, 10.0f, 59.5f).bytes());
+  EXPECT_EQ(log(), run_lines() +
+                       log_block("a.sac", "2004 100 12 30 25 250", "2004 100 12 30 15 250",
+                                 "10.0") +
+                       run_lines() +
+                       log_block("a.sac", "2004 100 12 30 15 250", "2004 100 12 30 15 250",
+                                 "0.0"));
+}
+
+TEST_F(Stamping, EventListIsPreferredAndEqinfoNotRead) {
+  velocity_trace().write(path("a.sac"));
+  put("event.list", event_list);
+  put("eqinfo", "not an event at all\n");
+
+  auto r = run({"a.sac"});
+
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(log(), run_lines() + log_block("a.sac", "2004 100 12 30 25 250",
+                                           "2004 100 12 30 15 250", "10.0"));
+}
+
+TEST_F(Stamping, NoArgumentsStillLogsTheRun) {
+  put("event.list", event_list);
+
+  auto r = run({});
+
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(log(), run_lines());
+}
+
+TEST_F(Stamping, LongArgumentIsCutTo72Characters) {
+  const std::string name72 = std::string(68, 'n') + ".sac";
+  const sac_bytes input = velocity_trace();
+  input.write(path(name72));
+  put("event.list", event_list);
+
+  auto r = run({name72 + "-and-more"});
+
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, " writing sac file " + name72 + "\n");
+  expect_same_trace(contents(name72), stamped(input, origin_2004, 10.0f, 59.5f).bytes());
+  EXPECT_FALSE(testsupport::file_exists(path(name72 + "-and-more")));
+}
+
+}  // namespace
