@@ -1,0 +1,27 @@
+#include "standins/evalresp/frequency_grid.h"
+
+#include <cmath>
+
+namespace evalresp {
+
+std::vector<double> frequency_grid(double fmin, double fmax, long n, spacing how) {
+  std::vector<double> f(static_cast<std::size_t>(n));
+  if (n == 1) {
+    f[0] = fmin;
+    return f;
+  }
+  const double last = static_cast<double>(n - 1);
+  if (how == spacing::linear) {
+    const double span = fmax - fmin;
+    for (long k = 0; k < n; ++k) f[k] = fmin + span * (static_cast<double>(k) / last);
+  } else {
+    const double log_min = std::log(fmin);
+    const double log_span = std::log(fmax) - log_min;
+    for (long k = 0; k < n; ++k) f[k] = std::exp(log_min + log_span * (static_cast<double>(k) / last));
+  }
+  f.front() = fmin;
+  f.back() = fmax;
+  return f;
+}
+
+}  // namespace evalresp

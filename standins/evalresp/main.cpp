@@ -1,0 +1,160 @@
+// evalresp: evaluates the response of a channel, read from a RESP file, at
+// NFREQ frequencies and writes it to the working directory.
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <new>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "standins/evalresp/channel_selection.h"
+#include "standins/evalresp/command_line.h"
+#include "standins/evalresp/frequency_grid.h"
+#include "standins/evalresp/output_writer.h"
+#include "standins/evalresp/resp_parser.h"
+#include "standins/evalresp/stage_evaluation.h"
+#include "standins/evalresp/unit_conversion.h"
+
+namespace {
+
+using namespace evalresp;
+
+constexpr int failure_status = 1;
+constexpr int usage_status = 2;
+// A stage-0 sensitivity further than this (relative) from the evaluated
+// |H| at its frequency is reported, though the run goes on.
+constexpr double sensitivity_tolerance = 0.05;
+
+// Ends the run with a message on the error stream.
+struct run_failure {
+  std::string message;
+};
+
+[[noreturn]] void fail(const std::string& message) { throw run_failure{message}; }
+
+std::string read_text(const std::string& name) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(name, ec)) fail(name + ": cannot read the file (a directory)");
+  std::ifstream in(name, std::ios::binary);
+  if (!in) fail(name + ": cannot read the file");
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) fail(name + ": cannot read the file");
+  return text.str();
+}
+
+struct found_channel {
+  std::string file;
+  std::vector<channel_epoch> epochs;
+  std::size_t index = 0;
+  const channel_epoch& epoch() const { return epochs[index]; }
+};
+
+std::string wanted(const request& r) { return r.station + " " + r.channel; }
+std::string when(const request& r) { return std::to_string(r.year) + "," + std::to_string(r.jday); }
+
+std::vector<channel_epoch> epochs_of(const std::string& file) {
+  try {
+    return parse_resp(read_text(file));
+  } catch (const resp_error& e) {
+    fail(file + ": line " + std::to_string(e.line) + ": " + e.what());
+  }
+}
+
+// The matching epoch of the file named with -f, or of the first RESP.* file
+// of the working directory that has one.
+found_channel find_channel(const request& r) {
+  std::vector<std::string> files = r.file ? std::vector<std::string>{*r.file} : resp_files_in(".");
+  if (files.empty()) fail("no RESP.* file in the working directory");
+  bool channel_seen = false;
+  for (const std::string& file : files) {
+    found_channel found{file, epochs_of(file)};
+    selection s = select_epoch(found.epochs, r.station, r.channel, r.year, r.jday);
+    channel_seen = channel_seen || s.channel_seen;
+    if (!s.epoch) continue;
+    found.index = static_cast<std::size_t>(s.epoch - found.epochs.data());
+    return found;
+  }
+  const std::string where = r.file ? *r.file : "no RESP.* file of the working directory";
+  if (r.file) {
+    if (!channel_seen) fail(where + ": no channel " + wanted(r) + " in the file");
+    fail(where + ": no epoch of " + wanted(r) + " contains " + when(r));
+  }
+  if (!channel_seen) fail(where + " holds the channel " + wanted(r));
+  fail(where + " holds an epoch of " + wanted(r) + " that contains " + when(r));
+}
+
+input_units units_of(const found_channel& c) {
+  int stage_number = 0;
+  std::string units = first_stage_input_units(c.epoch(), stage_number);
+  if (stage_number == 0) fail(c.file + ": no stage gives the input units of the response");
+  std::optional<input_units> parsed = parse_input_units(units);
+  if (!parsed)
+    fail(c.file + ": stage " + std::to_string(stage_number) + ": unknown input units \"" + units +
+         "\" (M, M/S, M/S**2, NM, NM/S or NM/S**2 expected)");
+  return *parsed;
+}
+
+void warn_on_sensitivity(const found_channel& c) {
+  std::optional<sensitivity_check> check = check_sensitivity(c.epoch());
+  if (!check || check->stated == 0.0) return;
+  if (std::abs(check->evaluated - check->stated) <= sensitivity_tolerance * std::abs(check->stated))
+    return;
+  std::cerr << "evalresp: warning: " << c.file << ": the response at "
+            << format_number(check->frequency) << " Hz is " << format_number(check->evaluated)
+            << ", the stated sensitivity " << format_number(check->stated) << "\n";
+}
+
+std::string name_for(const char* prefix, const found_channel& c) {
+  std::string name = output_file_name(prefix, c.epoch());
+  if (name.empty()) fail(c.file + ": the channel's names cannot form a file name (they hold a '/')");
+  return name;
+}
+
+void write(const std::string& name, const std::string& content) {
+  if (!replace_file(name, content)) fail(name + ": cannot write the file");
+}
+
+void run(const request& r) {
+  found_channel c = find_channel(r);
+  std::vector<double> f = frequency_grid(r.fmin, r.fmax, r.nfreq, r.grid);
+  std::vector<std::complex<double>> h;
+  try {
+    h = evaluate_response(c.epoch(), f);
+    warn_on_sensitivity(c);
+  } catch (const evaluation_error& e) {
+    fail(c.file + ": " + e.what());
+  }
+  convert_units(h, f, units_of(c), r.units);
+  if (r.output == output_form::complex_spectrum) {
+    write(name_for("SPECTRA", c), format_spectrum(f, h));
+  } else {
+    const std::string amp = name_for("AMP", c), phase = name_for("PHASE", c);
+    write(amp, format_amplitudes(f, h));
+    write(phase, format_phases(f, h));
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  request r;
+  try {
+    r = parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const usage_error& e) {
+    std::cerr << "evalresp: " << e.what() << "\n" << usage_text;
+    return usage_status;
+  }
+  try {
+    run(r);
+  } catch (const run_failure& e) {
+    std::cerr << "evalresp: " << e.message << "\n";
+    return failure_status;
+  } catch (const std::bad_alloc&) {
+    std::cerr << "evalresp: not enough memory for " << r.nfreq << " frequencies\n";
+    return failure_status;
+  }
+  return 0;
+}

@@ -1,0 +1,100 @@
+#include "standins/evalresp/output_writer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <numbers>
+
+namespace evalresp {
+
+std::string output_file_name(std::string_view prefix, const channel_epoch& epoch) {
+  for (const std::string* part : {&epoch.network, &epoch.station, &epoch.location, &epoch.channel})
+    if (part->find('/') != std::string::npos) return "";
+  return std::string(prefix) + "." + epoch.network + "." + epoch.station + "." + epoch.location +
+         "." + epoch.channel;
+}
+
+namespace {
+
+void append_number(std::string& out, double value) {
+  char buffer[40];
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 9);
+  out.append(buffer, result.ptr);
+}
+
+template <typename Columns>
+std::string format_lines(const std::vector<double>& f, std::size_t per_line, Columns columns) {
+  std::string out;
+  out.reserve(f.size() * (per_line * 17 + 1));
+  for (std::size_t k = 0; k < f.size(); ++k) {
+    append_number(out, f[k]);
+    columns(out, k);
+    out += '\n';
+  }
+  return out;
+}
+
+bool write_all(int fd, std::string_view content) {
+  while (!content.empty()) {
+    ssize_t n = ::write(fd, content.data(), content.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    content.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string format_number(double value) {
+  std::string out;
+  append_number(out, value);
+  return out;
+}
+
+std::string format_spectrum(const std::vector<double>& f, const std::vector<std::complex<double>>& h) {
+  return format_lines(f, 3, [&](std::string& out, std::size_t k) {
+    out += ' ';
+    append_number(out, h[k].real());
+    out += ' ';
+    append_number(out, h[k].imag());
+  });
+}
+
+std::string format_amplitudes(const std::vector<double>& f, const std::vector<std::complex<double>>& h) {
+  return format_lines(f, 2, [&](std::string& out, std::size_t k) {
+    out += ' ';
+    append_number(out, std::abs(h[k]));
+  });
+}
+
+std::string format_phases(const std::vector<double>& f, const std::vector<std::complex<double>>& h) {
+  return format_lines(f, 2, [&](std::string& out, std::size_t k) {
+    out += ' ';
+    append_number(out, std::arg(h[k]) * (180.0 / std::numbers::pi));
+  });
+}
+
+bool replace_file(const std::string& name, std::string_view content) {
+  std::string temporary = "." + name + ".XXXXXX";
+  int fd = ::mkstemp(temporary.data());
+  if (fd < 0) return false;
+  bool written = write_all(fd, content);
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  written = ::fchmod(fd, 0666 & ~mask) == 0 && written;
+  written = ::close(fd) == 0 && written;
+  if (!written || std::rename(temporary.c_str(), name.c_str()) != 0) {
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace evalresp

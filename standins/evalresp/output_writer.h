@@ -1,0 +1,33 @@
+#pragma once
+// The files the evaluator writes in the working directory: the complex
+// spectrum SPECTRA.NET.STA.LOC.CHA, or the amplitude and phase files
+// AMP.NET.STA.LOC.CHA and PHASE.NET.STA.LOC.CHA.
+#include <complex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "standins/evalresp/resp_parser.h"
+
+namespace evalresp {
+
+// prefix + ".NET.STA.LOC.CHA"; an empty text when a name part holds a '/',
+// which would take the file out of the working directory.
+std::string output_file_name(std::string_view prefix, const channel_epoch& epoch);
+
+// A number with 9 significant digits, in plain or exponent form.
+std::string format_number(double value);
+
+// One line per frequency: "frequency real imaginary".
+std::string format_spectrum(const std::vector<double>& f, const std::vector<std::complex<double>>& h);
+// One line per frequency: "frequency amplitude".
+std::string format_amplitudes(const std::vector<double>& f, const std::vector<std::complex<double>>& h);
+// One line per frequency: "frequency phase", the phase in degrees.
+std::string format_phases(const std::vector<double>& f, const std::vector<std::complex<double>>& h);
+
+// Writes the content to a temporary file beside the name and renames it
+// over the name, so that a failure never leaves a partial file; false on
+// failure, with nothing changed.
+bool replace_file(const std::string& name, std::string_view content);
+
+}  // namespace evalresp

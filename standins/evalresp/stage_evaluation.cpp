@@ -1,0 +1,176 @@
+#include "standins/evalresp/stage_evaluation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+
+namespace evalresp {
+
+namespace {
+
+using cplx = std::complex<double>;
+constexpr double two_pi = 2.0 * std::numbers::pi;
+
+[[noreturn]] void refuse(const stage& s, const std::string& what) {
+  throw evaluation_error("stage " + std::to_string(s.number) + ": " + what);
+}
+
+void check_supported(const stage& s) {
+  for (int blockette : s.unsupported) {
+    if (blockette == 55) refuse(s, "response lists (B055) are not supported");
+    if (blockette == 62) refuse(s, "polynomial responses (B062) are not supported");
+  }
+}
+
+double input_rate(const stage& s) {
+  if (!s.sampling || !(s.sampling->input_rate > 0.0))
+    refuse(s, "a digital filter needs the input sample rate of its stage (B057)");
+  return s.sampling->input_rate;
+}
+
+// The frequencies evaluated together: their Horner chains are independent,
+// so the processor overlaps them.
+constexpr std::size_t lanes = 4;
+
+// For each lane j, sum_k b_k w_j^k with w_j = c[j] + i s[j], by Horner's rule.
+void polynomials(const std::vector<double>& b, const double* c, const double* s, cplx* out) {
+  double re[lanes], im[lanes];
+  for (std::size_t j = 0; j < lanes; ++j) re[j] = b.back(), im[j] = 0.0;
+  for (std::size_t k = b.size() - 1; k-- > 0;) {
+    for (std::size_t j = 0; j < lanes; ++j) {
+      const double next_re = re[j] * c[j] - im[j] * s[j] + b[k];
+      im[j] = re[j] * s[j] + im[j] * c[j];
+      re[j] = next_re;
+    }
+  }
+  for (std::size_t j = 0; j < lanes; ++j) out[j] = cplx(re[j], im[j]);
+}
+
+// Calls visit(k, theta_k, value_k) for every frequency, value_k being the
+// polynomial b in w = exp(-i theta_k), theta_k = 2 pi f_k / fs.
+template <typename Visit>
+void for_each_polynomial(const std::vector<double>& b, const std::vector<double>& f, double fs,
+                         Visit visit) {
+  for (std::size_t first = 0; first < f.size(); first += lanes) {
+    const std::size_t count = std::min(lanes, f.size() - first);
+    double theta[lanes] = {}, c[lanes] = {}, s[lanes] = {};
+    for (std::size_t j = 0; j < count; ++j) {
+      theta[j] = two_pi * f[first + j] / fs;
+      c[j] = std::cos(theta[j]);
+      s[j] = -std::sin(theta[j]);
+    }
+    cplx value[lanes];
+    polynomials(b, c, s, value);
+    for (std::size_t j = 0; j < count; ++j) visit(first + j, theta[j], value[j]);
+  }
+}
+
+void apply_pole_zero(std::vector<cplx>& h, const std::vector<double>& f,
+                     const pole_zero_filter& pz, const stage& s) {
+  const double fs = pz.type == 'D' ? input_rate(s) : 0.0;
+  for (std::size_t k = 0; k < h.size(); ++k) {
+    cplx x;
+    if (pz.type == 'A') x = cplx(0.0, two_pi * f[k]);
+    else if (pz.type == 'B') x = cplx(0.0, f[k]);
+    else x = std::polar(1.0, two_pi * f[k] / fs);
+    cplx numerator = pz.a0, denominator = 1.0;
+    for (const cplx& zero : pz.zeros) numerator *= x - zero;
+    for (const cplx& pole : pz.poles) denominator *= x - pole;
+    h[k] *= numerator / denominator;
+  }
+}
+
+bool reads_the_same_both_ways(const std::vector<double>& taps) {
+  return std::equal(taps.begin(), taps.begin() + taps.size() / 2, taps.rbegin());
+}
+
+double tap_sum(const std::vector<double>& taps) {
+  double sum = 0.0;
+  for (double t : taps) sum += t;
+  return sum;
+}
+
+// An FIR at its stage's input rate, scaled to unit gain at 0 Hz. A
+// symmetric one is taken as zero-phase (its centre delay removed, leaving a
+// real response); an asymmetric one gets the stage's correction applied.
+void apply_fir(std::vector<cplx>& h, const std::vector<double>& f, const std::vector<double>& taps,
+               bool symmetric, const stage& s) {
+  const double fs = input_rate(s);
+  const double sum = tap_sum(taps);
+  const double scale = sum != 0.0 ? 1.0 / sum : 1.0;
+  const double centre = static_cast<double>(taps.size() - 1) / 2.0;
+  const double correction = s.sampling->correction;
+  for_each_polynomial(taps, f, fs, [&](std::size_t k, double theta, cplx value) {
+    const cplx response = value * scale;
+    if (symmetric) {
+      const double phi = theta * centre;
+      h[k] *= response.real() * std::cos(phi) - response.imag() * std::sin(phi);
+    } else {
+      h[k] *= response * std::polar(1.0, two_pi * f[k] * correction);
+    }
+  });
+}
+
+void apply_ratio(std::vector<cplx>& h, const std::vector<double>& f, const coefficient_filter& c,
+                 const stage& s) {
+  const double fs = input_rate(s);
+  std::vector<cplx> numerator(f.size());
+  for_each_polynomial(c.numerators, f, fs, [&](std::size_t k, double, cplx value) { numerator[k] = value; });
+  for_each_polynomial(c.denominators, f, fs,
+                      [&](std::size_t k, double, cplx value) { h[k] *= numerator[k] / value; });
+}
+
+void apply_coefficients(std::vector<cplx>& h, const std::vector<double>& f,
+                        const coefficient_filter& c, const stage& s) {
+  if (c.numerators.empty() && c.denominators.empty()) return;  // a pure gain stage
+  if (c.type != 'D') refuse(s, "coefficients of a Laplace transform (B054 type A or B) are not supported");
+  if (c.numerators.empty()) refuse(s, "denominators (B054) without numerators");
+  if (c.denominators.empty())
+    apply_fir(h, f, c.numerators, reads_the_same_both_ways(c.numerators), s);
+  else
+    apply_ratio(h, f, c, s);
+}
+
+void apply_filter(std::vector<cplx>& h, const std::vector<double>& f, const stage_filter& filter,
+                  const stage& s) {
+  if (const auto* pz = std::get_if<pole_zero_filter>(&filter.form)) {
+    apply_pole_zero(h, f, *pz, s);
+  } else if (const auto* c = std::get_if<coefficient_filter>(&filter.form)) {
+    apply_coefficients(h, f, *c, s);
+  } else {
+    const auto& fir = std::get<fir_filter>(filter.form);
+    if (fir.taps.empty()) refuse(s, "an FIR filter (B061) without coefficients");
+    const bool symmetric = fir.symmetry != 'A' || reads_the_same_both_ways(fir.taps);
+    apply_fir(h, f, fir.taps, symmetric, s);
+  }
+}
+
+}  // namespace
+
+std::vector<cplx> evaluate_response(const channel_epoch& epoch, const std::vector<double>& f) {
+  for (const auto& [number, s] : epoch.stages) check_supported(s);
+  if (epoch.stages.empty() || epoch.stages.rbegin()->first < 1)
+    throw evaluation_error("the channel has no stages to evaluate");
+  std::vector<cplx> h(f.size(), cplx(1.0, 0.0));
+  for (const auto& [number, s] : epoch.stages) {
+    if (number < 1) continue;
+    for (const stage_filter& filter : s.filters) apply_filter(h, f, filter, s);
+    if (s.gain)
+      for (cplx& value : h) value *= *s.gain;
+  }
+  return h;
+}
+
+std::optional<sensitivity_check> check_sensitivity(const channel_epoch& epoch) {
+  auto zero = epoch.stages.find(0);
+  if (zero == epoch.stages.end() || !zero->second.gain || !zero->second.gain_frequency)
+    return std::nullopt;
+  sensitivity_check check;
+  check.frequency = *zero->second.gain_frequency;
+  check.stated = *zero->second.gain;
+  check.evaluated = std::abs(evaluate_response(epoch, {check.frequency}).front());
+  return check;
+}
+
+}  // namespace evalresp

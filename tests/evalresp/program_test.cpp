@@ -1,0 +1,223 @@
+// Runs of the evalresp program in a scratch directory, checked by the files
+// it leaves there.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <numbers>
+#include <set>
+#include <sstream>
+
+#include "resp_text.h"
+#include "standins/evalresp/resp_parser.h"
+#include "standins/evalresp/stage_evaluation.h"
+#include "test_support.h"
+
+namespace {
+
+using testsupport::read_file;
+using testsupport::temp_dir;
+using testsupport::write_file;
+
+std::vector<std::string> words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> out;
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+testsupport::run_result evalresp_in(const temp_dir& dir, const std::string& args) {
+  testsupport::run_options o;
+  o.args = words(args);
+  o.cwd = dir.path();
+  return testsupport::run_program(EVALRESP_BIN, o);
+}
+
+// The rows of numbers of an output file.
+std::vector<std::vector<double>> rows_of(const std::string& path) {
+  std::vector<std::vector<double>> rows;
+  std::istringstream in(read_file(path));
+  for (std::string line; std::getline(in, line);) {
+    std::vector<double> row;
+    for (const std::string& w : words(line)) row.push_back(std::stod(w));
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+std::set<std::string> names_in(const temp_dir& dir) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    names.insert(e.path().filename().string());
+  return names;
+}
+
+std::string cola_text() {
+  return read_file(testsupport::source_dir() + "/examples/data/RESP.IU.COLA.00.BHZ");
+}
+
+// instcor's request for a trace of 1024 samples at 20 samples/s, on the
+// real file as written and with CRLF line ends and TABs.
+TEST(EvalrespProgram, RealFileAtTheBinFrequencies) {
+  std::vector<evalresp::channel_epoch> epochs = evalresp::parse_resp(cola_text());
+  std::string crlf_tabs;
+  for (char c : cola_text()) crlf_tabs += c == '\n' ? std::string("\r\n") : c == ' ' ? "\t" : std::string(1, c);
+
+  for (const std::string& text : {cola_text(), crlf_tabs}) {
+    temp_dir dir;
+    write_file(dir.file("RESP.IU.COLA.00.BHZ"), text);
+    testsupport::run_result r =
+        evalresp_in(dir, "COLA BHZ 2013 144 0 10.0 513 -u vel -s lin -r cs -f RESP.IU.COLA.00.BHZ");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    std::vector<std::vector<double>> rows = rows_of(dir.file("SPECTRA.IU.COLA.00.BHZ"));
+    ASSERT_EQ(rows.size(), 513u);
+    std::vector<double> f;
+    for (int k = 0; k < 513; ++k) f.push_back(k * (10.0 / 512));
+    std::vector<std::complex<double>> h = evalresp::evaluate_response(epochs[0], f);
+    for (int k = 0; k < 513; ++k) {
+      ASSERT_EQ(rows[k].size(), 3u) << k;
+      EXPECT_NEAR(rows[k][0], f[k], 1e-12 + 1e-8 * f[k]) << k;
+      EXPECT_NEAR(rows[k][1], h[k].real(), 1e-8 * std::abs(h[k])) << k;
+      EXPECT_NEAR(rows[k][2], h[k].imag(), 1e-8 * std::abs(h[k])) << k;
+    }
+    EXPECT_EQ(rows[0][1], 0.0);  // the two zeros at the origin
+  }
+}
+
+TEST(EvalrespProgram, RealFileSensitivity) {
+  temp_dir dir;
+  write_file(dir.file("RESP.IU.COLA.00.BHZ"), cola_text());
+  testsupport::run_result r = evalresp_in(dir, "COLA BHZ 2013 144 0.02 0.02 1 -f RESP.IU.COLA.00.BHZ");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::vector<double>> rows = rows_of(dir.file("SPECTRA.IU.COLA.00.BHZ"));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][0], 0.02);
+  EXPECT_NEAR(std::hypot(rows[0][1], rows[0][2]) / 3.37732e9, 1.0, 1e-4);
+}
+
+// Type A: i 2 pi f / (i 2 pi f + 2 pi) is (1 + i) / 2 at 1 Hz and
+// (4 + 2i) / 5 at 2 Hz. An empty location leaves two dots in the names.
+TEST(EvalrespProgram, AmplitudeAndPhaseFiles) {
+  temp_dir dir;
+  const double pi = std::numbers::pi;
+  write_file(dir.file("RESP.XX.TEST..BHZ"),
+             resptext::header({.location = ""}) +
+                 resptext::poles_zeros(1, 'A', "M/S", 1.0, {{0, 0}}, {{-2 * pi, 0}}));
+  testsupport::run_result r = evalresp_in(dir, "TEST BHZ 2013 144 1 2 2 -r ap -f RESP.XX.TEST..BHZ");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(names_in(dir), (std::set<std::string>{"RESP.XX.TEST..BHZ", "AMP.XX.TEST..BHZ",
+                                                  "PHASE.XX.TEST..BHZ"}));
+  std::vector<std::vector<double>> amp = rows_of(dir.file("AMP.XX.TEST..BHZ"));
+  std::vector<std::vector<double>> phase = rows_of(dir.file("PHASE.XX.TEST..BHZ"));
+  ASSERT_EQ(amp.size(), 2u);
+  ASSERT_EQ(phase.size(), 2u);
+  EXPECT_EQ(amp[0][0], 1.0);
+  EXPECT_NEAR(amp[0][1], std::sqrt(0.5), 1e-8);
+  EXPECT_NEAR(phase[0][1], 45.0, 1e-7);
+  EXPECT_EQ(amp[1][0], 2.0);
+  EXPECT_NEAR(amp[1][1], std::sqrt(0.8), 1e-8);
+  EXPECT_NEAR(phase[1][1], std::atan(0.5) * 180.0 / pi, 1e-7);
+}
+
+// A velocity gain of 2 as displacement: 2 i 2 pi f, at 0.1, 1 and 10 Hz.
+TEST(EvalrespProgram, LogSpacingAndDisplacement) {
+  temp_dir dir;
+  write_file(dir.file("RESP.XX.TEST.00.BHZ"), resptext::gain_only("M/S", 2.0));
+  testsupport::run_result r =
+      evalresp_in(dir, "TEST BHZ 2013 144 0.1 10 3 -u dis -s log -r cs -f RESP.XX.TEST.00.BHZ");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::vector<double>> rows = rows_of(dir.file("SPECTRA.XX.TEST.00.BHZ"));
+  ASSERT_EQ(rows.size(), 3u);
+  const double f[] = {0.1, 1.0, 10.0};
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_NEAR(rows[k][0], f[k], 1e-9 * f[k]);
+    EXPECT_EQ(rows[k][1], 0.0);
+    EXPECT_NEAR(rows[k][2], 4.0 * std::numbers::pi * f[k], 1e-7 * f[k]);
+  }
+}
+
+// Without -f the RESP.* files of the working directory are searched for
+// the station, channel and epoch; the output is named after the match.
+TEST(EvalrespProgram, FindsTheRespFileWithoutF) {
+  temp_dir dir;
+  using resptext::channel;
+  write_file(dir.file("RESP.XX.OTHER..BHZ"), resptext::gain_only("M/S", 1.0, {.station = "OTHER"}));
+  write_file(dir.file("RESP.XX.TEST.00.BHZ"),
+             resptext::gain_only("M/S", 2.0, {.start = "1990,001", .end = "2000,001"}));
+  write_file(dir.file("RESP.YY.TEST.10.BHZ"),
+             resptext::gain_only("M/S", 3.0, {.start = "2000,001", .network = "YY", .location = "10"}));
+  testsupport::run_result r = evalresp_in(dir, "TEST BHZ 2013 144 0 1 2");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::vector<double>> rows = rows_of(dir.file("SPECTRA.YY.TEST.10.BHZ"));
+  EXPECT_EQ(rows, (std::vector<std::vector<double>>{{0, 3, 0}, {1, 3, 0}}));
+
+  r = evalresp_in(dir, "TEST BHZ 1995 1 0 1 2");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(rows_of(dir.file("SPECTRA.XX.TEST.00.BHZ"))[0][1], 2.0);
+
+  r = evalresp_in(dir, "TEST BHZ 1980 1 0 1 2");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("no RESP.* file of the working directory holds an epoch of TEST BHZ that contains 1980,1"),
+            std::string::npos) << r.err;
+}
+
+TEST(EvalrespProgram, WarnsWhenTheSensitivityDisagrees) {
+  temp_dir dir;
+  write_file(dir.file("RESP.XX.TEST.00.BHZ"),
+             resptext::gain_only("M/S", 2.0) + resptext::gain(0, 20.0, 1.0));
+  testsupport::run_result r = evalresp_in(dir, "TEST BHZ 2013 144 0 1 2 -f RESP.XX.TEST.00.BHZ");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err,
+            "evalresp: warning: RESP.XX.TEST.00.BHZ: the response at 1 Hz is 2, the stated sensitivity 20\n");
+  EXPECT_TRUE(testsupport::file_exists(dir.file("SPECTRA.XX.TEST.00.BHZ")));
+}
+
+// A run that fails writes nothing and leaves an earlier output as it was.
+TEST(EvalrespProgram, FailuresLeaveNoOutput) {
+  using namespace resptext;
+  const std::string file = "RESP.XX.TEST.00.BHZ";
+  const std::string good = gain_only("M/S", 2.0);
+  const std::string response_list = field("B055F03", "Stage sequence number", "2") +
+                                    "B055F08-12    0  1.0  1.0  0.0  0.0  0.0\n";
+  const std::string polynomial = field("B062F03", "Transfer function type", "P") +
+                                 field("B062F04", "Stage sequence number", "1");
+  const std::string run = "TEST BHZ 2013 144 0 10 11 -u vel -s lin -r cs -f " + file;
+  struct {
+    std::string content;
+    std::string args;
+    int status;
+    std::string says;
+  } cases[] = {
+      {good, "", 2, "evalresp: expected 7 arguments before the options, got 0\nusage: evalresp STA CHA"},
+      {good, "TEST BHZ 2013 144 0 10 0 -f " + file, 2, "NFREQ must be a whole number of at least 1"},
+      {good, "TEST BHZ 2013 144 0 10 x -f " + file, 2, "usage: evalresp"},
+      {good, "TEST BHZ 2013 144 10 5 11 -f " + file, 2, "FMAX must not be below FMIN"},
+      {good, "TEST BHZ 2013 144 0 1O 11 -f " + file, 2, "FMAX must be a frequency"},
+      {good, "TEST BHZ 2013 144 0 10 11 -s log -f " + file, 2, "-s log needs FMIN above 0 Hz"},
+      {good, run + " -v", 2, "unknown option \"-v\""},
+      {good, "TEST BHZ 2013 144 0 10 11 -f NOSUCHFILE", 1, "evalresp: NOSUCHFILE: cannot read the file"},
+      {good, "TEST BHZ 2013 144 0 10 11 -f .", 1, "evalresp: .: cannot read the file"},
+      {good, "TEST BHE 2013 144 0 10 11 -f " + file, 1, file + ": no channel TEST BHE in the file"},
+      {good, "TEST BHZ 1999 365 0 10 11 -f " + file, 1, file + ": no epoch of TEST BHZ contains 1999,365"},
+      {good + response_list, run, 1, file + ": stage 2: response lists (B055) are not supported"},
+      {header() + polynomial, run, 1, file + ": stage 1: polynomial responses (B062) are not supported"},
+      {gain_only("COUNTS", 2.0), run, 1, file + ": stage 1: unknown input units \"COUNTS\""},
+      {header() + field("B058F03", "Stage sequence number", "one"), run, 1, file + ": line 8: B058F03"},
+      {gain_only("M/S", 2.0, {.network = "../XX"}), run, 1, "cannot form a file name"},
+  };
+  for (const auto& c : cases) {
+    temp_dir dir;
+    write_file(dir.file(file), c.content);
+    write_file(dir.file("SPECTRA.XX.TEST.00.BHZ"), "earlier output\n");
+    const std::set<std::string> before = names_in(dir);
+    testsupport::run_result r = evalresp_in(dir, c.args);
+    EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_EQ(names_in(dir), before) << c.args;
+    EXPECT_EQ(read_file(dir.file("SPECTRA.XX.TEST.00.BHZ")), "earlier output\n") << c.args;
+  }
+}
+
+}  // namespace
