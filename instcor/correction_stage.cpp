@@ -1,0 +1,178 @@
+#include "instcor/correction_stage.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "freeform/output.h"
+#include "instcor/band_edges.h"
+#include "instcor/information.h"
+#include "instcor/scratch_names.h"
+#include "traceio/messages.h"
+#include "traceio/sac.h"
+
+namespace instcor {
+
+namespace {
+
+constexpr float two_pi = 6.2831859f;
+
+// Angular frequency at array index i, the bin of frequency i df.
+float omega(int i, float df) { return two_pi * (static_cast<float>(i) * df); }
+
+// Frequency of a band edge, a bin counted from 1.
+float bin_frequency(int edge, float df) { return df * static_cast<float>(edge - 1); }
+
+// A displacement response is the velocity response times i omega.
+void response_in_unit(const run_state& run, cfloat* r) {
+  if (run.unit != displacement) return;
+  for (int k = 0; k < run.nhalf; ++k) r[k] = r[k] * cfloat(0.0f, omega(k, run.df));
+}
+
+void write_response_scratch(const run_state& run, work_arrays& a) {
+  for (int k = 0; k < run.nfft; ++k) a.x[k] = k < run.nhalf ? std::abs(a.r[k]) : 0.0f;
+  int nerr = 0;
+  sac::wsac1(scratch_file(response_spectrum_prefix, run.user).view(), a.x, run.nfft, 0.0f, run.df,
+             nerr);
+}
+
+void report_automatic_band(const float T[4]) {
+  ff::say("automatic filter would have chosen:");
+  ff::say("clean filter between ", T[1], " and ", T[2], " Hz");
+  ff::say("tapered filter between ", T[0], " and ", T[3], " Hz");
+}
+
+void report_chosen_band(const int edges[4], float df) {
+  ff::say("clean filter between ", bin_frequency(edges[1], df));
+  ff::say("and ", bin_frequency(edges[2], df), " Hz");
+  ff::say("tapered filter between ", bin_frequency(edges[0], df));
+  ff::say("and ", bin_frequency(edges[3], df), " Hz");
+}
+
+// The data spectrum is differentiated once, then the velocity response applied.
+void convolve_spectrum(const run_state& run, work_arrays& a) {
+  for (int k = 1; k < run.nhalf; ++k) {
+    a.spec[k] = a.spec[k] * cfloat(0.0f, omega(k, run.df));
+    a.spec[k] = a.spec[k] * a.r[k];
+  }
+}
+
+void deconvolve_spectrum(run_state& run, work_arrays& a, int option, int edges[4], float T[4]) {
+  if (option == 2)
+    chooseedges(run.user, run.df, run.nhalf, edges, T);
+  else
+    readedges(run.df, run.nhalf, edges, T);
+  if (information == 1) report_chosen_band(edges, run.df);
+  deconv(run.nhalf, a.r, a.spec, edges);
+}
+
+// The negative frequencies of a real trace: conjugates of the positive ones.
+void complete_spectrum(const run_state& run, cfloat* spec) {
+  for (int k = run.nhalf; k < run.nfft; ++k) spec[k] = std::conj(spec[run.nfft - k]);
+}
+
+void reread_input(const run_state& run, work_arrays& a) {
+  int count = 0;
+  float begin = 0, interval = 0;
+  int nerr = 0;
+  sac::rsac1(run.input.view(), reinterpret_cast<float*>(a.dum), count, begin, interval, capacity,
+             nerr);
+  if (nerr <= 0) return;
+  // Without the input's header the output would carry a scratch file's.
+  // The read reports the faults of a file it could open; a missing file is
+  // reported here.
+  if (nerr == sac::err_no_such_file) sac::detail::report(nerr, run.input.trimmed());
+  std::fprintf(stderr, "instcor: output file %s not written\n",
+               std::string(run.output.trimmed()).c_str());
+  std::exit(1);
+}
+
+float output_scale(const run_state& run) {
+  if (!run.nano) return 1.0f;
+  return run.correction == convolve ? 1e-9f : 1e9f;
+}
+
+void scale_and_set_unit(const run_state& run, float* x) {
+  const float s = output_scale(run);
+  if (run.nano)
+    for (int k = 0; k < run.npts; ++k) x[k] = x[k] * s;
+  int nerr = 0;
+  if (run.nano && run.correction == convolve) {
+    sac::setihv("IDEP", "IUNKN", nerr);
+    return;
+  }
+  const char* unit = !run.nano ? "IUNKN" : run.unit == velocity ? "IVEL" : "IDISP";
+  sac::setihv("IDEP", unit, nerr);
+  if (nerr > 0) specaid::skerr(nerr, "idep");
+}
+
+void set_band_marks(const float T[4]) {
+  static constexpr const char* times[4] = {"T6", "T7", "T8", "T9"};
+  static constexpr const char* labels[4] = {"KT6", "KT7", "KT8", "KT9"};
+  static constexpr const char* names[4] = {"llf", "lf", "hf", "hhf"};
+  int nerr = 0;
+  for (int i = 0; i < 4; ++i) sac::setfhv(times[i], T[i], nerr);
+  for (int i = 0; i < 4; ++i) sac::setkhv(labels[i], names[i], nerr);
+}
+
+void set_trace_fields(const run_state& run) {
+  int nerr = 0;
+  sac::setkhv("KCMPNM", run.channel.view(), nerr);
+  sac::setnhv("NPTS", run.npts, nerr);
+  sac::setfhv("B", run.begin, nerr);
+  sac::setfhv("DELTA", run.delta, nerr);
+}
+
+void write_output(const run_state& run, const float* x) {
+  int nerr = 0;
+  sac::wsac0(run.output.view(), nullptr, x, nerr);
+  if (nerr > 0) {
+    std::fprintf(stderr, "instcor: output file %s not written\n",
+                 std::string(run.output.trimmed()).c_str());
+    std::exit(1);
+  }
+}
+
+void write_result_scratch(const run_state& run, work_arrays& a) {
+  const float s = output_scale(run);
+  for (int k = 0; k < run.nfft; ++k) a.x[k] = std::abs(a.spec[k]) * s;
+  int nerr = 0;
+  sac::wsac1(scratch_file(result_spectrum_prefix, run.user).view(), a.x, run.nfft, 0.0f, run.df,
+             nerr);
+}
+
+}  // namespace
+
+void correct_and_write(run_state& run, work_arrays& a) {
+  response_in_unit(run, a.r);
+  write_response_scratch(run, a);
+
+  int option = 0;
+  int edges[4] = {0, 0, 0, 0};
+  float T[4] = {0, 0, 0, 0};
+  if (run.correction == deconvolve) {
+    getedges(run.nhalf, a.r, option, edges);
+    for (int i = 0; i < 4; ++i) T[i] = bin_frequency(edges[i], run.df);
+    if (information == 1) report_automatic_band(T);
+  }
+
+  a.spec[0] = cfloat(0.0f, 0.0f);
+  if (run.correction == convolve)
+    convolve_spectrum(run, a);
+  else
+    deconvolve_spectrum(run, a, option, edges, T);
+
+  complete_spectrum(run, a.spec);
+  const int direction = 1;
+  specaid::fft(capacity, a.x, run.npts, run.delta, direction, a.spec, run.nfft, run.df, run.cmplt,
+               a.dum);
+
+  reread_input(run, a);
+  scale_and_set_unit(run, a.x);
+  if (run.correction == deconvolve) set_band_marks(T);
+  set_trace_fields(run);
+  write_output(run, a.x);
+  write_result_scratch(run, a);
+}
+
+}  // namespace instcor

@@ -1,0 +1,112 @@
+#include "instcor/response_retrieval.h"
+
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "freeform/input.h"
+#include "freeform/output.h"
+#include "freeform/stop.h"
+#include "instcor/getend.h"
+#include "instcor/outside_program.h"
+#include "instcor/response_records.h"
+
+namespace instcor {
+
+namespace {
+
+constexpr int response_source_evalresp = 1;
+constexpr std::string_view copy_program = "{if (NR>0) print $0}";
+
+std::string joined(const std::vector<std::string>& words) {
+  std::string line;
+  for (const std::string& w : words) {
+    if (!line.empty()) line += ' ';
+    line += w;
+  }
+  return line;
+}
+
+bool file_exists(std::string_view name) {
+  return ::access(std::string(name).c_str(), F_OK) == 0;
+}
+
+// The retrieval ends here unless its status is 0 or 4.
+void check_status(int status) {
+  if (status == 0 || status == 4) return;
+  ff::say("response retrieving could not be completed");
+  ff::say("error=", status);
+  ff::stop();
+}
+
+void evaluate(const response_request& request, const ff::fixed_text<70>& resp,
+              const ff::fixed_text<70>& spectrum) {
+  std::vector<std::string> evalresp = {
+      "evalresp",
+      std::string(request.station.trimmed()),
+      std::string(request.channel.trimmed()),
+      ff::format_int(request.year),
+      ff::format_int(request.jday),
+      "0",
+      ff::format_real(request.fmax),
+      ff::format_int(request.nhalf),
+      "-u", "vel", "-s", "lin", "-r", "cs", "-f",
+      std::string(resp.trimmed()),
+  };
+  ff::say(joined(evalresp));
+  run_outside_program(evalresp);
+  ff::say(resp);
+  ff::say(spectrum);
+}
+
+void copy_spectrum(const ff::fixed_text<70>& spectrum, const ff::fixed_text<70>& copy) {
+  int length = 0;
+  getend(spectrum.view(), length, 70);
+  std::vector<std::string> awk = {"awk", std::string(copy_program),
+                                  std::string(spectrum.view().substr(0, length))};
+  const std::string destination(copy.trimmed());
+  ff::say(joined(awk) + " > " + destination);
+  run_outside_program(awk, &destination);
+  ff::say(copy);
+}
+
+}  // namespace
+
+ff::fixed_text<70> response_spectrum_name(std::string_view prefix, const ff::fixed_text<70>& resp) {
+  return ff::fixed_text<70>(std::string(prefix) + std::string(resp.view().substr(4)));
+}
+
+void retrieve_response(const response_request& request, specaid::cfloat* r) {
+  ff::say();
+  ff::say();
+  ff::say(response_source_evalresp);
+
+  ff::prompt("response filename: ");
+  const auto resp = ff::ask_text<70>("response file name");
+  ff::put_line(resp.view());
+  ff::say();
+
+  if (!file_exists(resp.trimmed())) {
+    specaid::skerr(1, resp.view());
+    if (!request.station_known) {
+      ff::say("instrument response could not be found and");
+      ff::say("will not be used.");
+      check_status(0);
+      return;
+    }
+    // A known station without a response file has no other source.
+    ff::say("no such option");
+    check_status(1);
+    return;
+  }
+
+  const auto spectrum = response_spectrum_name("SPECTRA", resp);
+  evaluate(request, resp, spectrum);
+  const auto copy = response_spectrum_name("SPECTRE", resp);
+  copy_spectrum(spectrum, copy);
+  read_response_records(std::string(copy.trimmed()), request.nhalf, r);
+  check_status(0);
+}
+
+}  // namespace instcor

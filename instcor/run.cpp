@@ -1,0 +1,173 @@
+#include "instcor/run.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "freeform/input.h"
+#include "freeform/output.h"
+#include "instcor/correction_stage.h"
+#include "instcor/equiv.h"
+#include "instcor/information.h"
+#include "instcor/response_retrieval.h"
+#include "instcor/run_state.h"
+#include "instcor/scratch_names.h"
+#include "instcor/stations.h"
+#include "instcor/work_arrays.h"
+#include "specaid/specaid.h"
+#include "traceio/sac.h"
+
+namespace instcor {
+
+namespace {
+
+struct trace_header {
+  int nzyear = 0;
+  int nzjday = 0;
+  ff::fixed_text<8> kcmpnm;
+  ff::fixed_text<8> kstnm;
+};
+
+void ask_names(run_state& run) {
+  ff::say("instcor:");
+  ff::prompt("give info level min (0) or max (1): ");
+  information = ff::ask_int("info level");
+  ff::say(information);
+  ff::prompt("give filename of input seismogram (SAC-format): ");
+  run.input = ff::ask_text<70>("input file name");
+  ff::say(run.input);
+  ff::prompt("give filename of output seismogram (SAC-format): ");
+  run.output = ff::ask_text<24>("output file name");
+  ff::say(run.output);
+}
+
+void read_trace(run_state& run, float* x) {
+  int nerr = 0;
+  sac::rsac1(run.input.view(), x, run.npts, run.begin, run.delta, capacity, nerr);
+  if (nerr <= 0) return;
+  specaid::skerr(nerr, run.input.view());
+  // Going on was asked for, but there are no samples to go on with.
+  std::fprintf(stderr, "instcor: cannot go on without the samples of %s\n",
+               std::string(run.input.trimmed()).c_str());
+  std::exit(1);
+}
+
+void get_int(std::string_view field, std::string_view name, int& value) {
+  int nerr = 0;
+  sac::getnhv(field, value, nerr);
+  if (nerr > 0) specaid::skerr(nerr, name);
+}
+
+void get_real(std::string_view field, std::string_view name) {
+  float value = 0;
+  int nerr = 0;
+  sac::getfhv(field, value, nerr);
+  if (nerr > 0) specaid::skerr(nerr, name);
+}
+
+// Reads a text field and shows it with the part of it that the response
+// lookup uses.
+template <std::size_t N>
+ff::fixed_text<8> get_text(std::string_view field, std::string_view name) {
+  std::string value;
+  int nerr = 0;
+  sac::getkhv(field, value, nerr);
+  const ff::fixed_text<8> text(value);
+  ff::say(text, ff::fixed_text<N>(text.view()));
+  if (nerr > 0) specaid::skerr(nerr, name);
+  return text;
+}
+
+trace_header read_header() {
+  trace_header h;
+  get_int("NZYEAR", "nzyear", h.nzyear);
+  get_int("NZJDAY", "nzjday", h.nzjday);
+  h.kcmpnm = get_text<4>("KCMPNM", "kcmpnm");
+  h.kstnm = get_text<5>("KSTNM", "kstnm");
+  return h;
+}
+
+void remove_mean(float* x, int npts) {
+  float sum = 0.0f;
+  for (int k = 0; k < npts; ++k) sum += x[k];
+  const float mean = sum / static_cast<float>(npts);
+  for (int k = 0; k < npts; ++k) x[k] -= mean;
+}
+
+void transform_trace(run_state& run, work_arrays& a) {
+  const int direction = -1;
+  specaid::fft(capacity, a.x, run.npts, run.delta, direction, a.spec, run.nfft, run.df, run.cmplt,
+               a.dum);
+  for (int k = 0; k < run.nfft; ++k) a.x[k] = std::abs(a.spec[k]);
+  int nerr = 0;
+  sac::wsac1(scratch_file(trace_spectrum_prefix, run.user).view(), a.x, run.nfft, 0.0f, run.df,
+             nerr);
+  run.nhalf = run.nfft / 2 + 1;
+  run.fmax = run.df * static_cast<float>(run.nhalf - 1);
+}
+
+void choose_correction(run_state& run) {
+  ff::say();
+  for (;;) {
+    ff::prompt(information == 1 ? "Would you like to convolve (1) or deconvolve (2):"
+                                : "convolve (1) or deconvolve (2):");
+    run.correction = ff::ask_int("convolve or deconvolve");
+    run.unit = no_unit;
+    if (run.correction == convolve) return;
+    if (run.correction == deconvolve) break;
+    specaid::wrerr();
+  }
+  for (;;) {
+    if (information == 1) {
+      ff::say("would you like the output in nm/s (1),");
+      ff::prompt("or in nm (2): ");
+    } else {
+      ff::prompt("output in nm/s (1), nm (2):");
+    }
+    // 3 and 4, not offered, keep the result in the units of the response.
+    switch (ff::ask_int("output unit")) {
+      case 1: run.unit = velocity; return;
+      case 2: run.unit = displacement; return;
+      case 3: run.unit = velocity; run.nano = false; return;
+      case 4: run.unit = displacement; run.nano = false; return;
+      default: specaid::wrerr();
+    }
+  }
+}
+
+}  // namespace
+
+int run() {
+  run_state state;
+  work_arrays& a = arrays();
+  state.user = user_from_environment();
+  information = 1;
+  ask_names(state);
+
+  read_trace(state, a.x);
+  const trace_header header = read_header();
+  state.channel = header.kcmpnm;
+  equiv(state.channel);
+  remove_mean(a.x, state.npts);
+  get_real("STLA", "stla");
+  get_real("STLO", "stlo");
+  get_real("STEL", "stel");
+
+  transform_trace(state, a);
+
+  response_request request;
+  request.station = ff::fixed_text<5>(header.kstnm.view());
+  request.channel = ff::fixed_text<4>(header.kcmpnm.view());
+  request.year = header.nzyear;
+  request.jday = header.nzjday;
+  request.nhalf = state.nhalf;
+  request.fmax = state.fmax;
+  request.station_known = find_station(header.kstnm) != 0;
+  retrieve_response(request, a.r);
+
+  choose_correction(state);
+  correct_and_write(state, a);
+  return 0;
+}
+
+}  // namespace instcor
