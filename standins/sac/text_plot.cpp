@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
+#include <string_view>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -116,7 +118,7 @@ std::string axis_line() {
 
 // Tick labels: the first starts at its tick, the last ends at its tick, the
 // others are centred on theirs.
-std::string frequency_labels(const range& xr, bool x_log) {
+std::string x_labels(const range& xr, bool x_log, std::string_view unit) {
   std::string line(plot_start + plot_columns, ' ');
   for (int i = 0; i < tick_count; ++i) {
     double coordinate = xr.low + (xr.high - xr.low) * tick_column(i) / (plot_columns - 1);
@@ -129,7 +131,14 @@ std::string frequency_labels(const range& xr, bool x_log) {
     line.replace(static_cast<std::size_t>(at), label.size(), label);
   }
   while (!line.empty() && line.back() == ' ') line.pop_back();
-  return line + " Hz";
+  return line + " " + std::string(unit);
+}
+
+// instcor's spectra carry no reference time and have frequency on their x
+// axis; a seismogram has one and runs in seconds.
+std::string_view x_unit(const sac::header& h) {
+  auto nzyear = static_cast<std::int32_t>(h.words[static_cast<std::size_t>(sac::find_field("NZYEAR")->word)]);
+  return nzyear == -12345 ? "Hz" : "s";
 }
 
 }  // namespace
@@ -146,7 +155,7 @@ std::vector<std::string> plot_panel(const trace_in_memory& trace, const plot_axe
   std::vector<std::string> rows = amplitude_rows(points, xr, yr, axes.y_log);
   lines.insert(lines.end(), rows.begin(), rows.end());
   lines.push_back(axis_line());
-  lines.push_back(frequency_labels(xr, axes.x_log));
+  lines.push_back(x_labels(xr, axes.x_log, x_unit(trace.header)));
   return lines;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // A trace drawn as plain text: the file name, a grid of rows with the
-// amplitude range at its left, and the x axis (frequency, in Hz) below it
-// with labelled ticks. Axes may be linear or logarithmic; on a logarithmic
+// amplitude range at its left, and the x axis below it with labelled ticks:
+// frequency in Hz for a spectrum, time in s for a seismogram. Axes may be linear or logarithmic; on a logarithmic
 // axis values that are not positive are left out.
 #include <string>
 #include <vector>

@@ -312,6 +312,21 @@ TEST_F(sac_run, QuitEndsTheRunBeforeTheRemainingCommands) {
   EXPECT_EQ(bytes_of(trace_name), trace_spectrum().bytes());
 }
 
+TEST_F(sac_run, SeismogramWithAReferenceTimeRunsInSeconds) {
+  ts::sac_bytes trace({1, 3, 2, 5}, 0.5f, 10.0f);
+  trace.reference_time(2013, 144, 5, 44, 49, 0);
+  trace.write(dir.file("trace.sac"));
+
+  ts::run_result r = run_sac(" r trace.sac\n p1\n", "");
+
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> panel = panel_of(r.out, "trace.sac");
+  ASSERT_GE(panel.size(), 18u);
+  const std::string& labels = panel[17];
+  EXPECT_NE(labels.find(" 10 "), std::string::npos) << labels;
+  EXPECT_EQ(labels.substr(labels.size() - 7), " 11.5 s") << labels;
+}
+
 struct failure_case {
   const char* what;
   std::vector<std::string> args;
