@@ -1,5 +1,7 @@
 #include "epistamp/event_list_reader.h"
 
+#include <cmath>
+
 #include "freeform/input.h"
 
 namespace epistamp {
@@ -44,6 +46,11 @@ bool read_event_list(const std::string& text, event_record& event, std::string& 
                 (v.real ? "a real number" : "an integer") + ") of \"event.list\"";
       return false;
     }
+  }
+  // The origin time takes the whole seconds as an integer.
+  if (!(std::fabs(event.seconds) < 2147483648.0f)) {
+    problem = "cannot use value 9 (seconds) of \"event.list\"";
+    return false;
   }
   return true;
 }

@@ -47,6 +47,8 @@ TEST(Ddttm, DifferenceInSecondsOfOneYear) {
       {{2004, 100, 0, 0, 13, 0}, {2004, 100, 0, 0, 12, 1000}, 0.0f},
       // The example trace against its event: 9.019 s - 49 s - 4 min.
       {{2013, 144, 5, 40, 9, 19}, {2013, 144, 5, 44, 49, 0}, -279.981f},
+      // A header hour far out of range is subtracted without overflow.
+      {{2004, 100, -2147483647 - 1, 0, 0, 0}, {2004, 100, 1, 0, 0, 0}, -7730941132800.0f},
   };
   for (const ddttm_case& c : cases) {
     float dt = -1.0f;
@@ -81,6 +83,8 @@ TEST(OriginTime, SecondsSplitIntoWholeSecondsAndMilliseconds) {
       {49.0f, 49, 0},   {15.25f, 15, 250},  {9.019f, 9, 19},
       {12.9996f, 12, 1000},  // rounds up to 1000 ms, no carry into the seconds
       {59.9994f, 59, 999},   {-1.25f, -1, -250},
+      // The product 0.49999997 is below one half: 0 ms, on either side of zero.
+      {0.0004999999655f, 0, 0}, {-0.0004999999655f, 0, 0},
   };
   for (const origin_case& c : cases) {
     epistamp::event_record event;

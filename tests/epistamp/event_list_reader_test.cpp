@@ -88,6 +88,8 @@ TEST(EventList, UnreadableValueIsNamed) {
        "cannot read value 5 (year, an integer) of \"event.list\""},
       {"1 2 3 4 2004 100 12 30 15 0 0 0 0 4",
        "cannot read value 15 (day of month, an integer) of \"event.list\""},
+      {"1 2 3 4 2004 100 12 30 3e9 0 0 0 0 4 9", "cannot use value 9 (seconds) of \"event.list\""},
+      {"1 2 3 4 2004 100 12 30 nan 0 0 0 0 4 9", "cannot use value 9 (seconds) of \"event.list\""},
   };
   for (const failure_case& c : cases) {
     event_record e;
