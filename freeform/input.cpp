@@ -47,13 +47,13 @@ bool stdin_line(std::string& line) {
   for (;;) {
     ssize_t n = ::read(0, &c, 1);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return got_any;
+    if (n <= 0) break;
     got_any = true;
     if (c == '\n') break;
     line += c;
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  return true;
+  return got_any;
 }
 
 value_reader& stdin_reader() {

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <new>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,11 @@ void warn_on_sensitivity(const found_channel& c) {
             << ", the stated sensitivity " << format_number(check->stated) << "\n";
 }
 
+int out_of_memory(const request& r) {
+  std::cerr << "evalresp: not enough memory for " << r.nfreq << " frequencies\n";
+  return failure_status;
+}
+
 std::string name_for(const char* prefix, const found_channel& c) {
   std::string name = output_file_name(prefix, c.epoch());
   if (name.empty()) fail(c.file + ": the channel's names cannot form a file name (they hold a '/')");
@@ -153,8 +159,10 @@ int main(int argc, char** argv) {
     std::cerr << "evalresp: " << e.message << "\n";
     return failure_status;
   } catch (const std::bad_alloc&) {
-    std::cerr << "evalresp: not enough memory for " << r.nfreq << " frequencies\n";
-    return failure_status;
+    return out_of_memory(r);
+  } catch (const std::length_error&) {
+    // More frequencies than a vector can ever hold.
+    return out_of_memory(r);
   }
   return 0;
 }

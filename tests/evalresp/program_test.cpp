@@ -193,6 +193,8 @@ TEST(EvalrespProgram, FailuresLeaveNoOutput) {
       {good, "", 2, "evalresp: expected 7 arguments before the options, got 0\nusage: evalresp STA CHA"},
       {good, "TEST BHZ 2013 144 0 10 0 -f " + file, 2, "NFREQ must be a whole number of at least 1"},
       {good, "TEST BHZ 2013 144 0 10 x -f " + file, 2, "usage: evalresp"},
+      {good, "TEST BHZ 2013 144 0 10 9000000000000000000 -f " + file, 1,
+       "evalresp: not enough memory for 9000000000000000000 frequencies"},
       {good, "TEST BHZ 2013 144 10 5 11 -f " + file, 2, "FMAX must not be below FMIN"},
       {good, "TEST BHZ 2013 144 0 1O 11 -f " + file, 2, "FMAX must be a frequency"},
       {good, "TEST BHZ 2013 144 0 10 11 -s log -f " + file, 2, "-s log needs FMIN above 0 Hz"},

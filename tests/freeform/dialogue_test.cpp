@@ -24,6 +24,8 @@ TEST(Dialogue, TextAnswerIsTheFirstCharactersOfOneLine) {
   EXPECT_EQ(r.out, " [a much l]\n");
   auto empty = ask({"text8"}, "\n");
   EXPECT_EQ(empty.out, " [        ]\n");
+  auto last_line_from_dos = ask({"text8"}, "COLA\r");
+  EXPECT_EQ(last_line_from_dos.out, " [COLA    ]\n");
 }
 
 TEST(Dialogue, FourRealsMayStandOnFourLines) {
