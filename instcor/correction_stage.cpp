@@ -52,8 +52,8 @@ void report_chosen_band(const int edges[4], float df) {
 // The data spectrum is differentiated once, then the velocity response applied.
 void convolve_spectrum(const run_state& run, work_arrays& a) {
   for (int k = 1; k < run.nhalf; ++k) {
-    a.spec[k] = a.spec[k] * cfloat(0.0f, omega(k, run.df));
-    a.spec[k] = a.spec[k] * a.r[k];
+    a.spectrum[k] = a.spectrum[k] * cfloat(0.0f, omega(k, run.df));
+    a.spectrum[k] = a.spectrum[k] * a.r[k];
   }
 }
 
@@ -63,12 +63,12 @@ void deconvolve_spectrum(run_state& run, work_arrays& a, int option, int edges[4
   else
     readedges(run.df, run.nhalf, edges, T);
   if (information == 1) report_chosen_band(edges, run.df);
-  deconv(run.nhalf, a.r, a.spec, edges);
+  deconv(run.nhalf, a.r, a.spectrum, edges);
 }
 
 // The negative frequencies of a real trace: conjugates of the positive ones.
-void complete_spectrum(const run_state& run, cfloat* spec) {
-  for (int k = run.nhalf; k < run.nfft; ++k) spec[k] = std::conj(spec[run.nfft - k]);
+void complete_spectrum(const run_state& run, cfloat* spectrum) {
+  for (int k = run.nhalf; k < run.nfft; ++k) spectrum[k] = std::conj(spectrum[run.nfft - k]);
 }
 
 void reread_input(const run_state& run, work_arrays& a) {
@@ -135,7 +135,7 @@ void write_output(const run_state& run, const float* x) {
 
 void write_result_scratch(const run_state& run, work_arrays& a) {
   const float s = output_scale(run);
-  for (int k = 0; k < run.nfft; ++k) a.x[k] = std::abs(a.spec[k]) * s;
+  for (int k = 0; k < run.nfft; ++k) a.x[k] = std::abs(a.spectrum[k]) * s;
   int nerr = 0;
   sac::wsac1(scratch_file(result_spectrum_prefix, run.user).view(), a.x, run.nfft, 0.0f, run.df,
              nerr);
@@ -156,15 +156,15 @@ void correct_and_write(run_state& run, work_arrays& a) {
     if (information == 1) report_automatic_band(T);
   }
 
-  a.spec[0] = cfloat(0.0f, 0.0f);
+  a.spectrum[0] = cfloat(0.0f, 0.0f);
   if (run.correction == convolve)
     convolve_spectrum(run, a);
   else
     deconvolve_spectrum(run, a, option, edges, T);
 
-  complete_spectrum(run, a.spec);
+  complete_spectrum(run, a.spectrum);
   const int direction = 1;
-  specaid::fft(capacity, a.x, run.npts, run.delta, direction, a.spec, run.nfft, run.df, run.cmplt,
+  specaid::fft(capacity, a.x, run.npts, run.delta, direction, a.spectrum, run.nfft, run.df, run.cmplt,
                a.dum);
 
   reread_input(run, a);

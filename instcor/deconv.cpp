@@ -32,13 +32,13 @@ bool in_range(int k, int low, int high) { return k >= low && k <= high; }
 
 }  // namespace
 
-void deconv(int nhalf, const cfloat* r, cfloat* spec, const int edges[4]) {
+void deconv(int nhalf, const cfloat* r, cfloat* spectrum, const int edges[4]) {
   if (nhalf < 1) return;
   const int k0 = std::clamp(edges[0], 1, nhalf);
   const int k1 = std::clamp(edges[1], 1, nhalf);
   const int k2 = std::clamp(edges[2], 1, nhalf);
   const int k3 = std::clamp(edges[3], 1, nhalf);
-  auto S = [spec](int k) -> cfloat& { return spec[k - 1]; };
+  auto S = [spectrum](int k) -> cfloat& { return spectrum[k - 1]; };
   auto R = [r](int k) -> const cfloat& { return r[k - 1]; };
 
   for (int k = k1; k <= k2; ++k) divide_by_response(S(k), R(k));

@@ -96,9 +96,9 @@ void remove_mean(float* x, int npts) {
 
 void transform_trace(run_state& run, work_arrays& a) {
   const int direction = -1;
-  specaid::fft(capacity, a.x, run.npts, run.delta, direction, a.spec, run.nfft, run.df, run.cmplt,
+  specaid::fft(capacity, a.x, run.npts, run.delta, direction, a.spectrum, run.nfft, run.df, run.cmplt,
                a.dum);
-  for (int k = 0; k < run.nfft; ++k) a.x[k] = std::abs(a.spec[k]);
+  for (int k = 0; k < run.nfft; ++k) a.x[k] = std::abs(a.spectrum[k]);
   int nerr = 0;
   sac::wsac1(scratch_file(trace_spectrum_prefix, run.user).view(), a.x, run.nfft, 0.0f, run.df,
              nerr);

@@ -11,7 +11,7 @@ inline constexpr int capacity = 1048576;
 
 struct work_arrays {
   float x[capacity];     // trace, then spectra for the scratch files, then the result
-  cfloat spec[capacity];  // spectrum of the trace, corrected in place
+  cfloat spectrum[capacity];  // spectrum of the trace, corrected in place
   cfloat r[capacity];     // instrument response per frequency bin
   cfloat dum[capacity];   // transform work space; buffer of the second read
 };

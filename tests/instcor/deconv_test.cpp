@@ -30,27 +30,27 @@ const cfloat sentinel(-777.0f, 555.0f);
 // and what remains of a bin is its weight. Bins past nhalf hold sentinels.
 struct deconvolution {
   explicit deconvolution(std::array<int, 4> edges_, cfloat value = {2.0f, 0.0f})
-      : edges(edges_), r(nhalf, value), spec(nhalf + 4, sentinel) {
-    for (int k = 1; k <= nhalf; ++k) spec[k - 1] = value;
+      : edges(edges_), r(nhalf, value), spectrum(nhalf + 4, sentinel) {
+    for (int k = 1; k <= nhalf; ++k) spectrum[k - 1] = value;
   }
   std::string run() {
     terminal_capture terminal;
-    instcor::deconv(nhalf, r.data(), spec.data(), edges.data());
+    instcor::deconv(nhalf, r.data(), spectrum.data(), edges.data());
     return terminal.output();
   }
-  cfloat bin(int k) const { return spec[static_cast<std::size_t>(k - 1)]; }
+  cfloat bin(int k) const { return spectrum[static_cast<std::size_t>(k - 1)]; }
   void expect_outside_untouched() const {
     for (int k = nhalf + 1; k <= nhalf + 4; ++k) EXPECT_EQ(bin(k), sentinel) << "bin " << k;
   }
 
   std::array<int, 4> edges;
   std::vector<cfloat> r;
-  std::vector<cfloat> spec;
+  std::vector<cfloat> spectrum;
 };
 
 TEST(Deconv, TapersZeroesAndLeavesBinOne) {
   deconvolution d({5, 9, 20, 24});
-  d.spec[0] = cfloat(7.0f, -7.0f);
+  d.spectrum[0] = cfloat(7.0f, -7.0f);
   EXPECT_EQ(d.run(), "");
 
   EXPECT_EQ(d.bin(1), cfloat(7.0f, -7.0f));
@@ -72,8 +72,8 @@ TEST(Deconv, DividesTheCleanBandAsComplexNumbers) {
   std::vector<cfloat> before;
   for (int k = 1; k <= nhalf; ++k) {
     d.r[k - 1] = cfloat(0.5f * k, 3.0f - k);
-    d.spec[k - 1] = cfloat(1.0f + k, -2.0f * k);
-    before.push_back(d.spec[k - 1]);
+    d.spectrum[k - 1] = cfloat(1.0f + k, -2.0f * k);
+    before.push_back(d.spectrum[k - 1]);
   }
   d.run();
   for (int k = 1; k <= 32; ++k) EXPECT_EQ(d.bin(k), before[k - 1] / d.r[k - 1]) << "bin " << k;

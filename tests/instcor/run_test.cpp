@@ -92,10 +92,10 @@ TEST_F(Run, ConvolutionWritesTheTraceInTheResponsesUnits) {
 
   const auto specd = scratch_samples("specd.");
   const auto specr = scratch_samples("specr.");
-  const auto spec = scratch_samples("spec.");
+  const auto result_spectrum = scratch_samples("spec.");
   ASSERT_EQ(specd.size(), 1024u);
   ASSERT_EQ(specr.size(), 1024u);
-  ASSERT_EQ(spec.size(), 1024u);
+  ASSERT_EQ(result_spectrum.size(), 1024u);
   const double peak = 1024 * 0.05 * 1000 / 2;  // N dt a / 2 at the bin of the cosine
   EXPECT_NEAR(specd[20], peak, 1e-4 * peak);
   EXPECT_NEAR(specd[1024 - 20], peak, 1e-4 * peak);
@@ -105,8 +105,8 @@ TEST_F(Run, ConvolutionWritesTheTraceInTheResponsesUnits) {
   EXPECT_EQ(specr[513], 0.0f);
   EXPECT_EQ(specr[1023], 0.0f);
   const double result20 = peak * 1e-9 * 2 * M_PI * 20 * df * r20;
-  EXPECT_NEAR(spec[20], result20, 1e-4 * result20);
-  EXPECT_NEAR(spec[1024 - 20], result20, 1e-4 * result20);
+  EXPECT_NEAR(result_spectrum[20], result20, 1e-4 * result20);
+  EXPECT_NEAR(result_spectrum[1024 - 20], result20, 1e-4 * result20);
   const auto specd_bytes = ts::read_file(scratch("specd."));
   EXPECT_EQ(real_field(specd_bytes, word::B), 0.0f);
   EXPECT_EQ(real_field(specd_bytes, word::DELTA), static_cast<float>(df));
@@ -168,7 +168,7 @@ TEST_F(Run, UnitAnswersChooseTheQuantityAndTheNanometreScale) {
     const char* answers;
     int idep;
   } cases[] = {{"1", 7}, {"2", 6}, {"5\n3", 5}, {"4", 5}};
-  std::vector<float> result[4], specr[4], spec[4];
+  std::vector<float> result[4], specr[4], result_spectrum[4];
   std::string said[4];
   for (int i = 0; i < 4; ++i) {
     auto r = run("0\nin.sac\nout.sac\nRESP.IU.ANMO..BHZ\n2\n" + std::string(cases[i].answers) +
@@ -181,7 +181,7 @@ TEST_F(Run, UnitAnswersChooseTheQuantityAndTheNanometreScale) {
     EXPECT_EQ(real_field(out, word::T6 + 3), 5.0f) << cases[i].answers;
     result[i] = ts::samples_of(out);
     specr[i] = scratch_samples("specr.");
-    spec[i] = scratch_samples("spec.");
+    result_spectrum[i] = scratch_samples("spec.");
   }
   const std::string refused = "output in nm/s (1), nm (2):not a valid option, again:\n";
   EXPECT_EQ(said[0].find(refused), std::string::npos);
@@ -193,7 +193,7 @@ TEST_F(Run, UnitAnswersChooseTheQuantityAndTheNanometreScale) {
     ASSERT_EQ(result[scaled].size(), result[plain].size());
     for (std::size_t k = 0; k < result[plain].size(); ++k) {
       ASSERT_EQ(result[scaled][k], result[plain][k] * 1e9f) << k;
-      ASSERT_EQ(spec[scaled][k], spec[plain][k] * 1e9f) << k;
+      ASSERT_EQ(result_spectrum[scaled][k], result_spectrum[plain][k] * 1e9f) << k;
     }
     EXPECT_EQ(specr[scaled], specr[plain]);
   }
