@@ -69,7 +69,10 @@ TEST_F(Stamping, BeginAndEndKeepAbsoluteTimes) {
     expect_same_trace(contents("a.sac"), stamped(input, c.origin, c.new_begin, c.new_end).bytes());
     auto ints = [](const int* v) {
       std::string s;
-      for (int i = 0; i < 6; ++i) s += (i ? " " : "") + std::to_string(v[i]);
+      for (int i = 0; i < 6; ++i) {
+        if (i > 0) s += ' ';
+        s += std::to_string(v[i]);
+      }
       return s;
     };
     EXPECT_EQ(log(), run_lines(std::string(" -35.5 -120.25 3.0 10.5 2004 100 12 30 ") +
