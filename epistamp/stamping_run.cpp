@@ -15,9 +15,9 @@
 #include "epistamp/name_field.h"
 #include "epistamp/origin_time.h"
 #include "epistamp/run_log.h"
-#include "epistamp/text_file.h"
 #include "freeform/output.h"
 #include "freeform/stop.h"
+#include "freeform/text_file.h"
 #include "traceio/sac.h"
 
 namespace epistamp {
@@ -36,7 +36,7 @@ bool file_exists(const char* path) {
 
 event_record read_event(const char* list) {
   std::string text;
-  if (!read_text_file(list, text))
+  if (!ff::read_text_file(list, text))
     ff::input_error(std::string("epistamp: cannot open \"") + list + "\"");
   event_record event;
   std::string problem;

@@ -8,7 +8,6 @@
 #include "instcor/band_edges.h"
 #include "instcor/information.h"
 #include "instcor/scratch_names.h"
-#include "traceio/messages.h"
 #include "traceio/sac.h"
 
 namespace instcor {
@@ -81,7 +80,7 @@ void reread_input(const run_state& run, work_arrays& a) {
   // Without the input's header the output would carry a scratch file's.
   // The read reports the faults of a file it could open; a missing file is
   // reported here.
-  if (nerr == sac::err_no_such_file) sac::detail::report(nerr, run.input.trimmed());
+  if (nerr == sac::err_no_such_file) sac::report_error(nerr, run.input.trimmed());
   std::fprintf(stderr, "instcor: output file %s not written\n",
                std::string(run.output.trimmed()).c_str());
   std::exit(1);

@@ -1,15 +1,11 @@
 #include "instcor/response_records.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <vector>
 
 #include "freeform/stop.h"
+#include "freeform/text_file.h"
 
 namespace instcor {
 
@@ -46,24 +42,6 @@ bool parse_record(std::string_view line, float values[3]) {
   return true;
 }
 
-bool read_whole_file(const std::string& path, std::vector<char>& content) {
-  int fd = ::open(path.c_str(), O_RDONLY);
-  if (fd < 0) return false;
-  struct stat st;
-  if (::fstat(fd, &st) == 0 && st.st_size > 0) content.reserve(static_cast<std::size_t>(st.st_size));
-  char buffer[1 << 16];
-  bool ok = true;
-  for (;;) {
-    ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) ok = false;
-    if (got <= 0) break;
-    content.insert(content.end(), buffer, buffer + got);
-  }
-  ::close(fd);
-  return ok;
-}
-
 }  // namespace
 
 records_outcome parse_response_records(std::string_view text, int count, specaid::cfloat* r) {
@@ -82,11 +60,11 @@ records_outcome parse_response_records(std::string_view text, int count, specaid
 }
 
 void read_response_records(const std::string& path, int count, specaid::cfloat* r) {
-  std::vector<char> content;
-  if (!read_whole_file(path, content))
+  std::string content;
+  if (!ff::read_text_file(path, content))
     ff::input_error("input error: cannot open the response spectrum copy " + path);
   records_outcome outcome =
-      parse_response_records(std::string_view(content.data(), content.size()), count, r);
+      parse_response_records(content, count, r);
   switch (outcome.result) {
     case records_outcome::ok:
       return;

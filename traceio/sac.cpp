@@ -200,4 +200,9 @@ void setihv(std::string_view field, std::string_view value_name, int& nerr) {
   if (!code) nerr = fail(err_no_such_value, value_name);
 }
 
+void report_error(int nerr, std::string_view name) {
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  detail::report(nerr, name);
+}
+
 }  // namespace sac

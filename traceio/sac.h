@@ -54,4 +54,8 @@ void setlhv(std::string_view field, bool value, int& nerr);
 void setkhv(std::string_view field, std::string_view value, int& nerr);
 void setihv(std::string_view field, std::string_view value_name, int& nerr);
 
+// Writes the message of an error number that the operations leave to their
+// caller (108 from rsac1), in the form the operations write theirs.
+void report_error(int nerr, std::string_view name);
+
 }  // namespace sac

@@ -1,17 +1,20 @@
-#include "epistamp/text_file.h"
+#include "freeform/text_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-namespace epistamp {
+namespace ff {
 
-bool read_text_file(const char* path, std::string& text) {
-  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+bool read_text_file(const std::string& path, std::string& text) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   text.clear();
-  char buffer[4096];
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) text.reserve(static_cast<std::size_t>(st.st_size));
+  char buffer[1 << 16];
   bool ok = true;
   for (;;) {
     ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -24,4 +27,4 @@ bool read_text_file(const char* path, std::string& text) {
   return ok;
 }
 
-}  // namespace epistamp
+}  // namespace ff
