@@ -26,28 +26,28 @@ std::vector<double> bin_frequencies(int count, double fmax) {
   return f;
 }
 
-void add_long_fir(evalresp::channel_epoch& epoch, int taps) {
-  evalresp::stage extra;
+void add_long_fir(standins::evalresp::channel_epoch& epoch, int taps) {
+  standins::evalresp::stage extra;
   extra.number = static_cast<int>(epoch.stages.rbegin()->first) + 1;
-  evalresp::fir_filter fir;
+  standins::evalresp::fir_filter fir;
   for (int k = 0; k < taps; ++k) fir.taps.push_back(1.0 / (1.0 + k));
   extra.filters.push_back({61, "COUNTS", fir});
-  extra.sampling = evalresp::decimation{20.0, 1, 0.0};
+  extra.sampling = standins::evalresp::decimation{20.0, 1, 0.0};
   extra.gain = 1.0;
   epoch.stages[extra.number] = extra;
 }
 
 void BM_EvaluateExampleChannel(benchmark::State& state) {
-  std::vector<evalresp::channel_epoch> epochs = evalresp::parse_resp(example_resp());
+  std::vector<standins::evalresp::channel_epoch> epochs = standins::evalresp::parse_resp(example_resp());
   if (state.range(0) > 0) add_long_fir(epochs.front(), static_cast<int>(state.range(0)));
   std::vector<double> f = bin_frequencies((1 << 19) + 1, 5.0);
-  for (auto _ : state) benchmark::DoNotOptimize(evalresp::evaluate_response(epochs.front(), f));
+  for (auto _ : state) benchmark::DoNotOptimize(standins::evalresp::evaluate_response(epochs.front(), f));
 }
 BENCHMARK(BM_EvaluateExampleChannel)->Arg(0)->Arg(1001)->Unit(benchmark::kMillisecond);
 
 void BM_ParseExampleFile(benchmark::State& state) {
   std::string text = example_resp();
-  for (auto _ : state) benchmark::DoNotOptimize(evalresp::parse_resp(text));
+  for (auto _ : state) benchmark::DoNotOptimize(standins::evalresp::parse_resp(text));
 }
 BENCHMARK(BM_ParseExampleFile)->Unit(benchmark::kMicrosecond);
 

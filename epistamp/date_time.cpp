@@ -24,7 +24,7 @@ void jul(const int& year, const int& month, const int& day, int& jday) {
 
 void ddttm(const date_time& t1, const date_time& t2, float& dt) {
   if (t1[0] != t2[0]) {
-    ff::say("ERROR: unequal years");
+    freeform::say("ERROR: unequal years");
     dt = 0.0f;
     return;
   }

@@ -35,12 +35,12 @@ constexpr list_value list_values[15] = {
 }  // namespace
 
 bool read_event_list(const std::string& text, event_record& event, std::string& problem) {
-  ff::value_reader reader = ff::text_reader(text);
+  freeform::value_reader reader = freeform::text_reader(text);
   int position = 0;
   for (const list_value& v : list_values) {
     ++position;
-    const bool ok = v.real ? reader.read_real(event.*v.real) == ff::read_status::ok
-                           : reader.read_int(event.*v.integer) == ff::read_status::ok;
+    const bool ok = v.real ? reader.read_real(event.*v.real) == freeform::read_status::ok
+                           : reader.read_int(event.*v.integer) == freeform::read_status::ok;
     if (!ok) {
       problem = "cannot read value " + std::to_string(position) + " (" + v.name + ", " +
                 (v.real ? "a real number" : "an integer") + ") of \"event.list\"";

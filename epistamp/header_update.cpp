@@ -11,7 +11,7 @@ constexpr const char* reference_fields[6] = {"NZYEAR", "NZJDAY", "NZHOUR",
                                              "NZMIN",  "NZSEC",  "NZMSEC"};
 
 std::string time_line(const date_time& t) {
-  return ff::format_line(t[0], t[1], t[2], t[3], t[4], t[5]);
+  return freeform::format_line(t[0], t[1], t[2], t[3], t[4], t[5]);
 }
 
 }  // namespace
@@ -20,41 +20,41 @@ stamp_result update_header(const event_record& event, const date_time& origin,
                            const name_field& name, const trace_read& read, std::string& log_block) {
   int nerr = 0;
   date_time header_time{};
-  for (int i = 0; i < 6; ++i) sac::getnhv(reference_fields[i], header_time[i], nerr);
-  for (int i = 0; i < 6; ++i) sac::setnhv(reference_fields[i], origin[i], nerr);
-  log_block += ff::format_line(name, ": read time from SAC file:");
+  for (int i = 0; i < 6; ++i) traceio::getnhv(reference_fields[i], header_time[i], nerr);
+  for (int i = 0; i < 6; ++i) traceio::setnhv(reference_fields[i], origin[i], nerr);
+  log_block += freeform::format_line(name, ": read time from SAC file:");
   log_block += time_line(header_time);
-  log_block += ff::format_line(name, ": inserted origin time:");
+  log_block += freeform::format_line(name, ": inserted origin time:");
   log_block += time_line(origin);
 
   float dt = 0.0f;
   ddttm(header_time, origin, dt);
   if (header_time[0] != origin[0]) {
-    log_block += ff::format_line(name, ": not stamped: unequal years");
+    log_block += freeform::format_line(name, ": not stamped: unequal years");
     return stamp_result::unequal_years;
   }
 
-  sac::setfhv("O", 0.0f, nerr);
+  traceio::setfhv("O", 0.0f, nerr);
   const float begin = read.begin + dt;
-  sac::setfhv("B", begin, nerr);
-  log_block += ff::format_line(name, ": begin time shifted by", dt, " s");
-  sac::setfhv("E", begin + static_cast<float>(read.count - 1) * read.delta, nerr);
-  sac::setihv("IZTYPE", "IO", nerr);
-  sac::setihv("idep", "IUNKN", nerr);
-  sac::setfhv("EVLA", event.latitude, nerr);
-  sac::setfhv("EVLO", event.longitude, nerr);
-  sac::setfhv("EVDP", event.depth, nerr);
-  sac::setfhv("EVEL", -12345.0f, nerr);
-  log_block += ff::format_line(name, ": event coordinates:", event.latitude, event.longitude,
+  traceio::setfhv("B", begin, nerr);
+  log_block += freeform::format_line(name, ": begin time shifted by", dt, " s");
+  traceio::setfhv("E", begin + static_cast<float>(read.count - 1) * read.delta, nerr);
+  traceio::setihv("IZTYPE", "IO", nerr);
+  traceio::setihv("idep", "IUNKN", nerr);
+  traceio::setfhv("EVLA", event.latitude, nerr);
+  traceio::setfhv("EVLO", event.longitude, nerr);
+  traceio::setfhv("EVDP", event.depth, nerr);
+  traceio::setfhv("EVEL", -12345.0f, nerr);
+  log_block += freeform::format_line(name, ": event coordinates:", event.latitude, event.longitude,
                                event.depth);
-  sac::setfhv("USER8", event.mb, nerr);
-  sac::setfhv("USER9", event.ms, nerr);
-  sac::setfhv("USER7", event.mw, nerr);
-  sac::setfhv("USER6", event.ml, nerr);
-  sac::setlhv("LCALDA", true, nerr);
-  sac::setlhv("LOVROK", true, nerr);
-  sac::setlhv("LEVEN", true, nerr);
-  sac::setihv("IFTYPE", "ITIME", nerr);
+  traceio::setfhv("USER8", event.mb, nerr);
+  traceio::setfhv("USER9", event.ms, nerr);
+  traceio::setfhv("USER7", event.mw, nerr);
+  traceio::setfhv("USER6", event.ml, nerr);
+  traceio::setlhv("LCALDA", true, nerr);
+  traceio::setlhv("LOVROK", true, nerr);
+  traceio::setlhv("LEVEN", true, nerr);
+  traceio::setihv("IFTYPE", "ITIME", nerr);
   return stamp_result::stamped;
 }
 

@@ -7,6 +7,6 @@
 
 namespace epistamp {
 
-using name_field = ff::fixed_text<72>;
+using name_field = freeform::fixed_text<72>;
 
 }  // namespace epistamp

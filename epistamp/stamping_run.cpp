@@ -36,13 +36,13 @@ bool file_exists(const char* path) {
 
 event_record read_event(const char* list) {
   std::string text;
-  if (!ff::read_text_file(list, text))
-    ff::input_error(std::string("epistamp: cannot open \"") + list + "\"");
+  if (!freeform::read_text_file(list, text))
+    freeform::input_error(std::string("epistamp: cannot open \"") + list + "\"");
   event_record event;
   std::string problem;
   const bool ok = std::string_view(list) == "event.list" ? read_event_list(text, event, problem)
                                                          : read_eqinfo(text, event, problem);
-  if (!ok) ff::input_error("epistamp: " + problem);
+  if (!ok) freeform::input_error("epistamp: " + problem);
   return event;
 }
 
@@ -53,8 +53,8 @@ void log_text(int log, std::string_view text) {
 }
 
 std::string run_lines(const event_record& e) {
-  return ff::format_line(std::string(43, '-')) +
-         ff::format_line(e.latitude, e.longitude, e.value3, e.depth, e.year, e.jday, e.hour,
+  return freeform::format_line(std::string(43, '-')) +
+         freeform::format_line(e.latitude, e.longitude, e.value3, e.depth, e.year, e.jday, e.hour,
                          e.minute, e.seconds, e.mb, e.ms, e.value12, e.value13, e.month, e.day);
 }
 
@@ -66,13 +66,13 @@ bool stamp_trace(const char* argument, const event_record& event, const date_tim
   float begin = 0.0f;
   float delta = 0.0f;
   int nerr = 0;
-  sac::rsac1(name.view(), trace_samples, count, begin, delta, max_samples, nerr);
-  if (nerr == sac::err_cut) {
-    ff::say("ERROR: more than 20000000 samples, not stamped: ", name);
+  traceio::rsac1(name.view(), trace_samples, count, begin, delta, max_samples, nerr);
+  if (nerr == traceio::err_cut) {
+    freeform::say("ERROR: more than 20000000 samples, not stamped: ", name);
     return false;
   }
   if (nerr > 0) {
-    ff::say("ERROR reading sac-file:", nerr);
+    freeform::say("ERROR reading sac-file:", nerr);
     return false;
   }
 
@@ -82,10 +82,10 @@ bool stamp_trace(const char* argument, const event_record& event, const date_tim
   log_text(log, log_block);
   if (result != stamp_result::stamped) return false;
 
-  ff::say("writing sac file ", name);
-  sac::wsac0(name.view(), nullptr, trace_samples, nerr);
+  freeform::say("writing sac file ", name);
+  traceio::wsac0(name.view(), nullptr, trace_samples, nerr);
   if (nerr != 0) {
-    ff::say("ERROR writing sac-file:", nerr);
+    freeform::say("ERROR writing sac-file:", nerr);
     return false;
   }
   return true;
@@ -101,14 +101,14 @@ int stamping_run(int argc, char** argv) {
   const bool have_event_list = file_exists("event.list");
   const bool have_eqinfo = file_exists("eqinfo");
   if (!have_event_list && !have_eqinfo) {
-    ff::say("create \"event.list\" or \"eqinfo (NEIC)\" first");
+    freeform::say("create \"event.list\" or \"eqinfo (NEIC)\" first");
     return 0;
   }
   const event_record event = read_event(have_event_list ? "event.list" : "eqinfo");
   const date_time origin = origin_time_of(event);
 
   const int log = open_log();
-  if (log < 0) ff::input_error(std::string("epistamp: cannot open \"") + log_name + "\" for appending");
+  if (log < 0) freeform::input_error(std::string("epistamp: cannot open \"") + log_name + "\" for appending");
   log_text(log, run_lines(event));
 
   bool all_stamped = true;

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace ff {
+namespace freeform {
 
 template <std::size_t N>
 class fixed_text {
@@ -43,4 +43,4 @@ class fixed_text {
   std::array<char, N> chars_;
 };
 
-}  // namespace ff
+}  // namespace freeform

@@ -10,7 +10,7 @@
 
 #include "freeform/stop.h"
 
-namespace ff {
+namespace freeform {
 
 namespace {
 
@@ -166,4 +166,4 @@ std::string ask_line(std::string_view what) {
   return line;
 }
 
-}  // namespace ff
+}  // namespace freeform

@@ -14,7 +14,7 @@
 
 #include "freeform/fixed_text.h"
 
-namespace ff {
+namespace freeform {
 
 enum class read_status { ok, end_of_input, bad_value };
 
@@ -61,4 +61,4 @@ fixed_text<N> ask_text(std::string_view what) {
   return fixed_text<N>(ask_line(what));
 }
 
-}  // namespace ff
+}  // namespace freeform

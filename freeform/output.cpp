@@ -6,7 +6,7 @@
 #include <charconv>
 #include <cstdio>
 
-namespace ff {
+namespace freeform {
 
 std::string format_int(long long value) { return std::to_string(value); }
 
@@ -44,4 +44,4 @@ void put_line(std::string_view text) {
   write_out(line);
 }
 
-}  // namespace ff
+}  // namespace freeform

@@ -13,7 +13,7 @@
 
 #include "freeform/fixed_text.h"
 
-namespace ff {
+namespace freeform {
 
 std::string format_int(long long value);
 std::string format_real(float value);
@@ -75,4 +75,4 @@ void prompt(std::string_view text);
 // A line written as it stands, with no leading blank.
 void put_line(std::string_view text);
 
-}  // namespace ff
+}  // namespace freeform

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace ff {
+namespace freeform {
 
 namespace {
 [[noreturn]] void end_run(std::string_view line, int status) {
@@ -25,4 +25,4 @@ void stop() { end_run({}, 0); }
 
 void input_error(std::string_view message) { end_run(message, input_error_status); }
 
-}  // namespace ff
+}  // namespace freeform

@@ -2,7 +2,7 @@
 // The ways a run ends early.
 #include <string_view>
 
-namespace ff {
+namespace freeform {
 
 // "STOP " and the message as one line on the error stream; exit status 0.
 [[noreturn]] void stop(std::string_view message);
@@ -14,4 +14,4 @@ namespace ff {
 
 constexpr int input_error_status = 2;
 
-}  // namespace ff
+}  // namespace freeform

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-namespace ff {
+namespace freeform {
 
 bool read_text_file(const std::string& path, std::string& text) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -27,4 +27,4 @@ bool read_text_file(const std::string& path, std::string& text) {
   return ok;
 }
 
-}  // namespace ff
+}  // namespace freeform

@@ -3,9 +3,9 @@
 // buffer rather than value by value through a stream.
 #include <string>
 
-namespace ff {
+namespace freeform {
 
 // False when the file cannot be opened or read.
 bool read_text_file(const std::string& path, std::string& text);
 
-}  // namespace ff
+}  // namespace freeform

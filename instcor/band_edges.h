@@ -21,7 +21,7 @@ void getedges(int nhalf, const cfloat* r, int& option, int edges[4]);
 // Picking on a plot in SAC: writes the command file, runs sac on it and
 // reads the picks T0..T3 back from the trace-spectrum file. On entry
 // edges[3] (k3) sets the plot's upper frequency limit.
-void chooseedges(const ff::fixed_text<8>& user, float df, int nhalf, int edges[4], float T[4]);
+void chooseedges(const freeform::fixed_text<8>& user, float df, int nhalf, int edges[4], float T[4]);
 
 // The four band edges typed by the user.
 void readedges(float df, int nhalf, int edges[4], float T[4]);

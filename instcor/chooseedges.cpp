@@ -18,64 +18,64 @@ constexpr std::string_view command_file_prefix = "/tmp/smac.";
 // SAC shows both spectra on log axes up to one bin beyond the automatic
 // high edge, lets the user pick T0..T3 on the trace spectrum and writes
 // the picks back into the files.
-std::string picking_commands(const ff::fixed_text<8>& user, float df, int k3) {
+std::string picking_commands(const freeform::fixed_text<8>& user, float df, int k3) {
   std::string text;
-  text += ff::format_line("bd x");
-  text += ff::format_line("qdp off");
-  text += ff::format_line("pause");
-  text += ff::format_line("r ", scratch_file(trace_spectrum_prefix, user),
+  text += freeform::format_line("bd x");
+  text += freeform::format_line("qdp off");
+  text += freeform::format_line("pause");
+  text += freeform::format_line("r ", scratch_file(trace_spectrum_prefix, user),
                           scratch_file(response_spectrum_prefix, user));
-  text += ff::format_line("xlim ", df, df * static_cast<float>(k3));
-  text += ff::format_line("xlog");
-  text += ff::format_line("ylog");
-  text += ff::format_line("p1");
-  text += ff::format_line("pause");
-  text += ff::format_line("ppk");
-  text += ff::format_line("w over");
+  text += freeform::format_line("xlim ", df, df * static_cast<float>(k3));
+  text += freeform::format_line("xlog");
+  text += freeform::format_line("ylog");
+  text += freeform::format_line("p1");
+  text += freeform::format_line("pause");
+  text += freeform::format_line("ppk");
+  text += freeform::format_line("w over");
   return text;
 }
 
 void write_command_file(const scratch_name& name, const std::string& commands) {
   const std::string path(name.trimmed());
-  if (sac::replace_file(path, commands) != sac::replace_result::ok)
-    ff::input_error("input error: cannot create the sac command file " + path);
+  if (traceio::replace_file(path, commands) != traceio::replace_result::ok)
+    freeform::input_error("input error: cannot create the sac command file " + path);
 }
 
 void explain_picking() {
-  ff::say();
+  freeform::say();
   if (information == 1) {
-    ff::say("A sac ppk-window will be opened now.");
-    ff::say("Pick 4 frequencies, T0,T1,T2 and T3,");
-    ff::say("in the top window");
-    ff::say("Then quit SAC");
+    freeform::say("A sac ppk-window will be opened now.");
+    freeform::say("Pick 4 frequencies, T0,T1,T2 and T3,");
+    freeform::say("in the top window");
+    freeform::say("Then quit SAC");
   }
-  ff::say();
+  freeform::say();
 }
 
-void read_picks(const ff::fixed_text<8>& user, float T[4]) {
+void read_picks(const freeform::fixed_text<8>& user, float T[4]) {
   float sample[1] = {0.0f};
   int count = 0;
   float begin = 0.0f;
   float interval = 0.0f;
   int nerr = 0;
-  sac::rsac1(scratch_file(trace_spectrum_prefix, user).view(), sample, count, begin, interval, 1,
+  traceio::rsac1(scratch_file(trace_spectrum_prefix, user).view(), sample, count, begin, interval, 1,
              nerr);
   static constexpr const char* picks[4] = {"T0", "T1", "T2", "T3"};
   for (int i = 0; i < 4; ++i) {
-    sac::getfhv(picks[i], T[i], nerr);
+    traceio::getfhv(picks[i], T[i], nerr);
     if (nerr > 0) specaid::skerr(nerr, picks[i]);
   }
 }
 
 }  // namespace
 
-void chooseedges(const ff::fixed_text<8>& user, float df, int nhalf, int edges[4], float T[4]) {
+void chooseedges(const freeform::fixed_text<8>& user, float df, int nhalf, int edges[4], float T[4]) {
   const scratch_name command_file(std::string(command_file_prefix) + user.str());
   write_command_file(command_file, picking_commands(user, df, edges[3]));
   explain_picking();
 
-  const ff::fixed_text<28> command_line("sac " + command_file.str());
-  ff::say(command_line);
+  const freeform::fixed_text<28> command_line("sac " + command_file.str());
+  freeform::say(command_line);
   run_outside_program({"sac", std::string(command_file.trimmed())});
 
   read_picks(user, T);

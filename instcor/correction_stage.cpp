@@ -31,21 +31,21 @@ void response_in_unit(const run_state& run, cfloat* r) {
 void write_response_scratch(const run_state& run, work_arrays& a) {
   for (int k = 0; k < run.nfft; ++k) a.x[k] = k < run.nhalf ? std::abs(a.r[k]) : 0.0f;
   int nerr = 0;
-  sac::wsac1(scratch_file(response_spectrum_prefix, run.user).view(), a.x, run.nfft, 0.0f, run.df,
+  traceio::wsac1(scratch_file(response_spectrum_prefix, run.user).view(), a.x, run.nfft, 0.0f, run.df,
              nerr);
 }
 
 void report_automatic_band(const float T[4]) {
-  ff::say("automatic filter would have chosen:");
-  ff::say("clean filter between ", T[1], " and ", T[2], " Hz");
-  ff::say("tapered filter between ", T[0], " and ", T[3], " Hz");
+  freeform::say("automatic filter would have chosen:");
+  freeform::say("clean filter between ", T[1], " and ", T[2], " Hz");
+  freeform::say("tapered filter between ", T[0], " and ", T[3], " Hz");
 }
 
 void report_chosen_band(const int edges[4], float df) {
-  ff::say("clean filter between ", bin_frequency(edges[1], df));
-  ff::say("and ", bin_frequency(edges[2], df), " Hz");
-  ff::say("tapered filter between ", bin_frequency(edges[0], df));
-  ff::say("and ", bin_frequency(edges[3], df), " Hz");
+  freeform::say("clean filter between ", bin_frequency(edges[1], df));
+  freeform::say("and ", bin_frequency(edges[2], df), " Hz");
+  freeform::say("tapered filter between ", bin_frequency(edges[0], df));
+  freeform::say("and ", bin_frequency(edges[3], df), " Hz");
 }
 
 // The data spectrum is differentiated once, then the velocity response applied.
@@ -74,13 +74,13 @@ void reread_input(const run_state& run, work_arrays& a) {
   int count = 0;
   float begin = 0, interval = 0;
   int nerr = 0;
-  sac::rsac1(run.input.view(), reinterpret_cast<float*>(a.dum), count, begin, interval, capacity,
+  traceio::rsac1(run.input.view(), reinterpret_cast<float*>(a.dum), count, begin, interval, capacity,
              nerr);
   if (nerr <= 0) return;
   // Without the input's header the output would carry a scratch file's.
   // The read reports the faults of a file it could open; a missing file is
   // reported here.
-  if (nerr == sac::err_no_such_file) sac::report_error(nerr, run.input.trimmed());
+  if (nerr == traceio::err_no_such_file) traceio::report_error(nerr, run.input.trimmed());
   std::fprintf(stderr, "instcor: output file %s not written\n",
                std::string(run.output.trimmed()).c_str());
   std::exit(1);
@@ -97,11 +97,11 @@ void scale_and_set_unit(const run_state& run, float* x) {
     for (int k = 0; k < run.npts; ++k) x[k] = x[k] * s;
   int nerr = 0;
   if (run.nano && run.correction == convolve) {
-    sac::setihv("IDEP", "IUNKN", nerr);
+    traceio::setihv("IDEP", "IUNKN", nerr);
     return;
   }
   const char* unit = !run.nano ? "IUNKN" : run.unit == velocity ? "IVEL" : "IDISP";
-  sac::setihv("IDEP", unit, nerr);
+  traceio::setihv("IDEP", unit, nerr);
   if (nerr > 0) specaid::skerr(nerr, "idep");
 }
 
@@ -110,21 +110,21 @@ void set_band_marks(const float T[4]) {
   static constexpr const char* labels[4] = {"KT6", "KT7", "KT8", "KT9"};
   static constexpr const char* names[4] = {"llf", "lf", "hf", "hhf"};
   int nerr = 0;
-  for (int i = 0; i < 4; ++i) sac::setfhv(times[i], T[i], nerr);
-  for (int i = 0; i < 4; ++i) sac::setkhv(labels[i], names[i], nerr);
+  for (int i = 0; i < 4; ++i) traceio::setfhv(times[i], T[i], nerr);
+  for (int i = 0; i < 4; ++i) traceio::setkhv(labels[i], names[i], nerr);
 }
 
 void set_trace_fields(const run_state& run) {
   int nerr = 0;
-  sac::setkhv("KCMPNM", run.channel.view(), nerr);
-  sac::setnhv("NPTS", run.npts, nerr);
-  sac::setfhv("B", run.begin, nerr);
-  sac::setfhv("DELTA", run.delta, nerr);
+  traceio::setkhv("KCMPNM", run.channel.view(), nerr);
+  traceio::setnhv("NPTS", run.npts, nerr);
+  traceio::setfhv("B", run.begin, nerr);
+  traceio::setfhv("DELTA", run.delta, nerr);
 }
 
 void write_output(const run_state& run, const float* x) {
   int nerr = 0;
-  sac::wsac0(run.output.view(), nullptr, x, nerr);
+  traceio::wsac0(run.output.view(), nullptr, x, nerr);
   if (nerr > 0) {
     std::fprintf(stderr, "instcor: output file %s not written\n",
                  std::string(run.output.trimmed()).c_str());
@@ -136,7 +136,7 @@ void write_result_scratch(const run_state& run, work_arrays& a) {
   const float s = output_scale(run);
   for (int k = 0; k < run.nfft; ++k) a.x[k] = std::abs(a.spectrum[k]) * s;
   int nerr = 0;
-  sac::wsac1(scratch_file(result_spectrum_prefix, run.user).view(), a.x, run.nfft, 0.0f, run.df,
+  traceio::wsac1(scratch_file(result_spectrum_prefix, run.user).view(), a.x, run.nfft, 0.0f, run.df,
              nerr);
 }
 

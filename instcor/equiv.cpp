@@ -16,7 +16,7 @@ constexpr rename_rule rules[] = {
 };
 }  // namespace
 
-void equiv(ff::fixed_text<8>& channel) {
+void equiv(freeform::fixed_text<8>& channel) {
   for (const rename_rule& rule : rules) {
     if (channel.view().substr(0, 3) == rule.from) {
       for (int i = 0; i < 3; ++i) channel[i] = rule.to[i];

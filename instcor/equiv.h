@@ -6,6 +6,6 @@
 
 namespace instcor {
 
-void equiv(ff::fixed_text<8>& channel);
+void equiv(freeform::fixed_text<8>& channel);
 
 }  // namespace instcor

@@ -39,13 +39,13 @@ constexpr const char* short_explanation[] = {
 
 template <std::size_t N>
 void say_lines(const char* const (&lines)[N]) {
-  for (const char* line : lines) ff::say(line);
+  for (const char* line : lines) freeform::say(line);
 }
 
 int ask_option() {
   for (;;) {
-    ff::prompt("give option: ");
-    const int option = ff::ask_int("option");
+    freeform::prompt("give option: ");
+    const int option = freeform::ask_int("option");
     if (option == 2 || option == 3) return option;
     specaid::wrerr();
   }

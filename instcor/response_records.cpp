@@ -61,18 +61,18 @@ records_outcome parse_response_records(std::string_view text, int count, specaid
 
 void read_response_records(const std::string& path, int count, specaid::cfloat* r) {
   std::string content;
-  if (!ff::read_text_file(path, content))
-    ff::input_error("input error: cannot open the response spectrum copy " + path);
+  if (!freeform::read_text_file(path, content))
+    freeform::input_error("input error: cannot open the response spectrum copy " + path);
   records_outcome outcome =
       parse_response_records(content, count, r);
   switch (outcome.result) {
     case records_outcome::ok:
       return;
     case records_outcome::too_few:
-      ff::input_error("input error: the response spectrum copy " + path + " ends before record " +
+      freeform::input_error("input error: the response spectrum copy " + path + " ends before record " +
                       std::to_string(outcome.record) + " of " + std::to_string(count));
     case records_outcome::not_three_numbers:
-      ff::input_error("input error: record " + std::to_string(outcome.record) +
+      freeform::input_error("input error: record " + std::to_string(outcome.record) +
                       " of the response spectrum copy " + path + " does not hold three numbers");
   }
 }

@@ -35,68 +35,68 @@ bool file_exists(std::string_view name) {
 // The retrieval ends here unless its status is 0 or 4.
 void check_status(int status) {
   if (status == 0 || status == 4) return;
-  ff::say("response retrieving could not be completed");
-  ff::say("error=", status);
-  ff::stop();
+  freeform::say("response retrieving could not be completed");
+  freeform::say("error=", status);
+  freeform::stop();
 }
 
-void evaluate(const response_request& request, const ff::fixed_text<70>& resp,
-              const ff::fixed_text<70>& spectrum) {
+void evaluate(const response_request& request, const freeform::fixed_text<70>& resp,
+              const freeform::fixed_text<70>& spectrum) {
   std::vector<std::string> evalresp = {
       "evalresp",
       std::string(request.station.trimmed()),
       std::string(request.channel.trimmed()),
-      ff::format_int(request.year),
-      ff::format_int(request.jday),
+      freeform::format_int(request.year),
+      freeform::format_int(request.jday),
       "0",
-      ff::format_real(request.fmax),
-      ff::format_int(request.nhalf),
+      freeform::format_real(request.fmax),
+      freeform::format_int(request.nhalf),
       "-u", "vel", "-s", "lin", "-r", "cs", "-f",
       std::string(resp.trimmed()),
   };
-  ff::say(joined(evalresp));
+  freeform::say(joined(evalresp));
   run_outside_program(evalresp);
-  ff::say(resp);
-  ff::say(spectrum);
+  freeform::say(resp);
+  freeform::say(spectrum);
 }
 
-void copy_spectrum(const ff::fixed_text<70>& spectrum, const ff::fixed_text<70>& copy) {
+void copy_spectrum(const freeform::fixed_text<70>& spectrum, const freeform::fixed_text<70>& copy) {
   int length = 0;
   getend(spectrum.view(), length, 70);
   std::vector<std::string> awk = {"awk", std::string(copy_program),
                                   std::string(spectrum.view().substr(0, length))};
   const std::string destination(copy.trimmed());
-  ff::say(joined(awk) + " > " + destination);
+  freeform::say(joined(awk) + " > " + destination);
   run_outside_program(awk, &destination);
-  ff::say(copy);
+  freeform::say(copy);
 }
 
 }  // namespace
 
-ff::fixed_text<70> response_spectrum_name(std::string_view prefix, const ff::fixed_text<70>& resp) {
-  return ff::fixed_text<70>(std::string(prefix) + std::string(resp.view().substr(4)));
+freeform::fixed_text<70> response_spectrum_name(std::string_view prefix, const freeform::fixed_text<70>& resp) {
+  return freeform::fixed_text<70>(std::string(prefix) + std::string(resp.view().substr(4)));
 }
 
 void retrieve_response(const response_request& request, specaid::cfloat* r) {
-  ff::say();
-  ff::say();
-  ff::say(response_source_evalresp);
+  freeform::say();
+  freeform::say();
+  freeform::say(response_source_evalresp);
 
-  ff::prompt("response filename: ");
-  const auto resp = ff::ask_text<70>("response file name");
-  ff::put_line(resp.view());
-  ff::say();
+  freeform::prompt("response filename: ");
+  const auto resp = freeform::ask_text<70>("response file name");
+  freeform::put_line(resp.view());
+  freeform::say();
 
   if (!file_exists(resp.trimmed())) {
     specaid::skerr(1, resp.view());
     if (!request.station_known) {
-      ff::say("instrument response could not be found and");
-      ff::say("will not be used.");
+      freeform::say("instrument response could not be found and");
+      freeform::say("will not be used.");
       check_status(0);
       return;
     }
     // A known station without a response file has no other source.
-    ff::say("no such option");
+    freeform::say("no such option");
     check_status(1);
     return;
   }

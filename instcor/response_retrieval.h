@@ -8,8 +8,8 @@
 namespace instcor {
 
 struct response_request {
-  ff::fixed_text<5> station;  // the first 5 characters of KSTNM
-  ff::fixed_text<4> channel;  // the first 4 characters of KCMPNM, before the mapping
+  freeform::fixed_text<5> station;  // the first 5 characters of KSTNM
+  freeform::fixed_text<4> channel;  // the first 4 characters of KCMPNM, before the mapping
   int year = 0;
   int jday = 0;
   int nhalf = 0;
@@ -23,6 +23,6 @@ void retrieve_response(const response_request& request, specaid::cfloat* r);
 
 // "SPECTRA" or "SPECTRE" followed by the response file name from its fifth
 // character on, cut to 70 characters.
-ff::fixed_text<70> response_spectrum_name(std::string_view prefix, const ff::fixed_text<70>& resp);
+freeform::fixed_text<70> response_spectrum_name(std::string_view prefix, const freeform::fixed_text<70>& resp);
 
 }  // namespace instcor

@@ -24,26 +24,26 @@ namespace {
 struct trace_header {
   int nzyear = 0;
   int nzjday = 0;
-  ff::fixed_text<8> kcmpnm;
-  ff::fixed_text<8> kstnm;
+  freeform::fixed_text<8> kcmpnm;
+  freeform::fixed_text<8> kstnm;
 };
 
 void ask_names(run_state& run) {
-  ff::say("instcor:");
-  ff::prompt("give info level min (0) or max (1): ");
-  information = ff::ask_int("info level");
-  ff::say(information);
-  ff::prompt("give filename of input seismogram (SAC-format): ");
-  run.input = ff::ask_text<70>("input file name");
-  ff::say(run.input);
-  ff::prompt("give filename of output seismogram (SAC-format): ");
-  run.output = ff::ask_text<24>("output file name");
-  ff::say(run.output);
+  freeform::say("instcor:");
+  freeform::prompt("give info level min (0) or max (1): ");
+  information = freeform::ask_int("info level");
+  freeform::say(information);
+  freeform::prompt("give filename of input seismogram (SAC-format): ");
+  run.input = freeform::ask_text<70>("input file name");
+  freeform::say(run.input);
+  freeform::prompt("give filename of output seismogram (SAC-format): ");
+  run.output = freeform::ask_text<24>("output file name");
+  freeform::say(run.output);
 }
 
 void read_trace(run_state& run, float* x) {
   int nerr = 0;
-  sac::rsac1(run.input.view(), x, run.npts, run.begin, run.delta, capacity, nerr);
+  traceio::rsac1(run.input.view(), x, run.npts, run.begin, run.delta, capacity, nerr);
   if (nerr <= 0) return;
   specaid::skerr(nerr, run.input.view());
   // Going on was asked for, but there are no samples to go on with.
@@ -54,26 +54,26 @@ void read_trace(run_state& run, float* x) {
 
 void get_int(std::string_view field, std::string_view name, int& value) {
   int nerr = 0;
-  sac::getnhv(field, value, nerr);
+  traceio::getnhv(field, value, nerr);
   if (nerr > 0) specaid::skerr(nerr, name);
 }
 
 void get_real(std::string_view field, std::string_view name) {
   float value = 0;
   int nerr = 0;
-  sac::getfhv(field, value, nerr);
+  traceio::getfhv(field, value, nerr);
   if (nerr > 0) specaid::skerr(nerr, name);
 }
 
 // Reads a text field and shows it with the part of it that the response
 // lookup uses.
 template <std::size_t N>
-ff::fixed_text<8> get_text(std::string_view field, std::string_view name) {
+freeform::fixed_text<8> get_text(std::string_view field, std::string_view name) {
   std::string value;
   int nerr = 0;
-  sac::getkhv(field, value, nerr);
-  const ff::fixed_text<8> text(value);
-  ff::say(text, ff::fixed_text<N>(text.view()));
+  traceio::getkhv(field, value, nerr);
+  const freeform::fixed_text<8> text(value);
+  freeform::say(text, freeform::fixed_text<N>(text.view()));
   if (nerr > 0) specaid::skerr(nerr, name);
   return text;
 }
@@ -100,18 +100,18 @@ void transform_trace(run_state& run, work_arrays& a) {
                a.dum);
   for (int k = 0; k < run.nfft; ++k) a.x[k] = std::abs(a.spectrum[k]);
   int nerr = 0;
-  sac::wsac1(scratch_file(trace_spectrum_prefix, run.user).view(), a.x, run.nfft, 0.0f, run.df,
+  traceio::wsac1(scratch_file(trace_spectrum_prefix, run.user).view(), a.x, run.nfft, 0.0f, run.df,
              nerr);
   run.nhalf = run.nfft / 2 + 1;
   run.fmax = run.df * static_cast<float>(run.nhalf - 1);
 }
 
 void choose_correction(run_state& run) {
-  ff::say();
+  freeform::say();
   for (;;) {
-    ff::prompt(information == 1 ? "Would you like to convolve (1) or deconvolve (2):"
+    freeform::prompt(information == 1 ? "Would you like to convolve (1) or deconvolve (2):"
                                 : "convolve (1) or deconvolve (2):");
-    run.correction = ff::ask_int("convolve or deconvolve");
+    run.correction = freeform::ask_int("convolve or deconvolve");
     run.unit = no_unit;
     if (run.correction == convolve) return;
     if (run.correction == deconvolve) break;
@@ -119,13 +119,13 @@ void choose_correction(run_state& run) {
   }
   for (;;) {
     if (information == 1) {
-      ff::say("would you like the output in nm/s (1),");
-      ff::prompt("or in nm (2): ");
+      freeform::say("would you like the output in nm/s (1),");
+      freeform::prompt("or in nm (2): ");
     } else {
-      ff::prompt("output in nm/s (1), nm (2):");
+      freeform::prompt("output in nm/s (1), nm (2):");
     }
     // 3 and 4, not offered, keep the result in the units of the response.
-    switch (ff::ask_int("output unit")) {
+    switch (freeform::ask_int("output unit")) {
       case 1: run.unit = velocity; return;
       case 2: run.unit = displacement; return;
       case 3: run.unit = velocity; run.nano = false; return;
@@ -156,8 +156,8 @@ int run() {
   transform_trace(state, a);
 
   response_request request;
-  request.station = ff::fixed_text<5>(header.kstnm.view());
-  request.channel = ff::fixed_text<4>(header.kcmpnm.view());
+  request.station = freeform::fixed_text<5>(header.kstnm.view());
+  request.channel = freeform::fixed_text<4>(header.kcmpnm.view());
   request.year = header.nzyear;
   request.jday = header.nzjday;
   request.nhalf = state.nhalf;

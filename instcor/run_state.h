@@ -10,9 +10,9 @@ enum correction_choice { convolve = 1, deconvolve = 2 };
 enum unit_choice { no_unit = 0, velocity = 1, displacement = 2 };
 
 struct run_state {
-  ff::fixed_text<8> user;
-  ff::fixed_text<70> input;
-  ff::fixed_text<24> output;
+  freeform::fixed_text<8> user;
+  freeform::fixed_text<70> input;
+  freeform::fixed_text<24> output;
 
   int npts = 0;       // samples of the first read; the transform length after the inverse
   float begin = 0;    // B of the first read
@@ -23,7 +23,7 @@ struct run_state {
   int nhalf = 0;      // bins from 0 Hz to the Nyquist frequency
   float fmax = 0;     // Nyquist frequency
 
-  ff::fixed_text<8> channel;  // KCMPNM after the channel mapping
+  freeform::fixed_text<8> channel;  // KCMPNM after the channel mapping
 
   int correction = convolve;
   int unit = no_unit;

@@ -5,13 +5,13 @@
 
 namespace instcor {
 
-scratch_name scratch_file(std::string_view prefix, const ff::fixed_text<8>& user) {
+scratch_name scratch_file(std::string_view prefix, const freeform::fixed_text<8>& user) {
   return scratch_name(std::string(prefix) + user.str());
 }
 
-ff::fixed_text<8> user_from_environment() {
+freeform::fixed_text<8> user_from_environment() {
   const char* user = std::getenv("USER");
-  return ff::fixed_text<8>(user ? user : "");
+  return freeform::fixed_text<8>(user ? user : "");
 }
 
 }  // namespace instcor

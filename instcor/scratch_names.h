@@ -8,15 +8,15 @@
 
 namespace instcor {
 
-using scratch_name = ff::fixed_text<20>;
+using scratch_name = freeform::fixed_text<20>;
 
 inline constexpr std::string_view trace_spectrum_prefix = "/tmp/specd.";
 inline constexpr std::string_view response_spectrum_prefix = "/tmp/specr.";
 inline constexpr std::string_view result_spectrum_prefix = "/tmp/spec.";
 
-scratch_name scratch_file(std::string_view prefix, const ff::fixed_text<8>& user);
+scratch_name scratch_file(std::string_view prefix, const freeform::fixed_text<8>& user);
 
 // USER cut to 8 characters or blank-padded; all blanks when it is not set.
-ff::fixed_text<8> user_from_environment();
+freeform::fixed_text<8> user_from_environment();
 
 }  // namespace instcor

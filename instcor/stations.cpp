@@ -3,7 +3,7 @@
 namespace instcor {
 
 namespace {
-using code = ff::fixed_text<4>;
+using code = freeform::fixed_text<4>;
 }
 
 // Rows 1-108 ascend within each network; NOC, SEM, SBB, UNM, ECH were added
@@ -31,9 +31,9 @@ const std::array<code, station_count> stns = {
     code("SEM"), code("SBB"), code("UNM"), code("ECH"),
 };
 
-int find_station(const ff::fixed_text<8>& kstnm) {
+int find_station(const freeform::fixed_text<8>& kstnm) {
   for (int row = 0; row < station_count; ++row) {
-    if (ff::fixed_text<8>(stns[row].view()) == kstnm) return row + 1;
+    if (freeform::fixed_text<8>(stns[row].view()) == kstnm) return row + 1;
   }
   return 0;
 }

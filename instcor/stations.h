@@ -11,10 +11,10 @@ namespace instcor {
 
 inline constexpr int station_count = 113;
 
-extern const std::array<ff::fixed_text<4>, station_count> stns;
+extern const std::array<freeform::fixed_text<4>, station_count> stns;
 
 // The first row (1-based) whose code equals the station name, the shorter
 // text counting as blank-padded; 0 when no row matches. Case-sensitive.
-int find_station(const ff::fixed_text<8>& kstnm);
+int find_station(const freeform::fixed_text<8>& kstnm);
 
 }  // namespace instcor

@@ -26,19 +26,19 @@ std::string text_field(std::string_view text, std::size_t width) {
 }  // namespace
 
 void skerr(int nerr, std::string_view name) {
-  ff::put_line(" error: " + integer_field(nerr, 3) + " when accessing " + text_field(name, 16));
-  ff::prompt("continue? (y/n): ");
-  const std::string answer = ff::ask_line("the answer to continue? (y/n)");
-  if (answer.empty() || answer[0] != 'y') ff::stop();
+  freeform::put_line(" error: " + integer_field(nerr, 3) + " when accessing " + text_field(name, 16));
+  freeform::prompt("continue? (y/n): ");
+  const std::string answer = freeform::ask_line("the answer to continue? (y/n)");
+  if (answer.empty() || answer[0] != 'y') freeform::stop();
 }
 
 void prerr() {
-  ff::say();
-  ff::say("response function is not well-behaved.");
-  ff::say("edges found are not reliable.");
-  ff::say();
+  freeform::say();
+  freeform::say("response function is not well-behaved.");
+  freeform::say("edges found are not reliable.");
+  freeform::say();
 }
 
-void wrerr() { ff::put_line("not a valid option, again:"); }
+void wrerr() { freeform::put_line("not a valid option, again:"); }
 
 }  // namespace specaid

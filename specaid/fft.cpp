@@ -34,7 +34,7 @@ long long transform_length(int n) {
 }
 
 void check_capacity(long long length, int nxt) {
-  if (length > nxt) ff::stop("array limit nxt exceeded");
+  if (length > nxt) freeform::stop("array limit nxt exceeded");
 }
 
 // Completes a spectrum given only up to the Nyquist frequency: zeros up to
@@ -124,7 +124,7 @@ void fft(const int& nxt, float* trace, int& n, float& dt, const int& direction, 
   else if (direction == +1)
     inverse(nxt, trace, n, dt, spectrum, nspec, df, cmplt, work);
   else
-    ff::stop("fft direction not defined!");
+    freeform::stop("fft direction not defined!");
 }
 
 }  // namespace specaid

@@ -6,7 +6,7 @@
 
 #include "traceio/header_fields.h"
 
-namespace sac::detail {
+namespace traceio::detail {
 
 namespace word {
 inline constexpr int DELTA = 0, B = 5, E = 6, NVHDR = 76, NPTS = 79, IFTYPE = 85, LEVEN = 105,
@@ -43,4 +43,4 @@ inline float end_time(float begin, int count, float delta) {
   return begin + static_cast<float>(count - 1) * delta;
 }
 
-}  // namespace sac::detail
+}  // namespace traceio::detail

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace sac {
+namespace traceio {
 namespace {
 
 constexpr int first_integer_word = 70;
@@ -155,4 +155,4 @@ header& current_header() {
   return h;
 }
 
-}  // namespace sac
+}  // namespace traceio

@@ -8,7 +8,7 @@
 #include <span>
 #include <string_view>
 
-namespace sac {
+namespace traceio {
 
 enum class field_kind { real, integer, enumerated, logical, text };
 
@@ -42,4 +42,4 @@ header undefined_header();
 // The one header the trace-file operations keep.
 header& current_header();
 
-}  // namespace sac
+}  // namespace traceio

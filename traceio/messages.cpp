@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-namespace sac::detail {
+namespace traceio::detail {
 namespace {
 
 constexpr int err_message_file = 108;
@@ -96,4 +96,4 @@ void report(int number, std::string_view detail) {
   write_error_line(line);
 }
 
-}  // namespace sac::detail
+}  // namespace traceio::detail

@@ -4,7 +4,7 @@
 // directory named by SACAUX.
 #include <string_view>
 
-namespace sac::detail {
+namespace traceio::detail {
 
 // Reads the message file, at the first call of a process only. Ends the
 // program with exit status 1 when SACAUX is not set; a missing message file
@@ -14,4 +14,4 @@ void load_messages();
 // Writes "ERROR number: text detail" as one line to the error stream.
 void report(int number, std::string_view detail);
 
-}  // namespace sac::detail
+}  // namespace traceio::detail

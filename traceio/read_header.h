@@ -6,7 +6,7 @@
 
 #include "traceio/header_fields.h"
 
-namespace sac {
+namespace traceio {
 
 // Reads the header of the named file (trailing blanks ignored) into h, in
 // machine byte order, after the checks a read of the trace makes: nerr 108
@@ -19,4 +19,4 @@ void read_header(std::string_view name, header& h, int& nerr);
 void read_header_and_samples(std::string_view name, header& h, std::vector<float>& samples,
                              int& nerr);
 
-}  // namespace sac
+}  // namespace traceio

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace sac {
+namespace traceio {
 namespace {
 
 // While it lives, exceeding the file-size limit makes a write fail with
@@ -134,4 +134,4 @@ replace_result replace_file(const std::string& path, std::string_view content) {
   return replace_file(path, &piece, 1);
 }
 
-}  // namespace sac
+}  // namespace traceio

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace sac {
+namespace traceio {
 
 enum class replace_result { ok, cannot_create, write_failed };
 
@@ -21,4 +21,4 @@ struct byte_span {
 replace_result replace_file(const std::string& path, const byte_span* pieces, std::size_t count);
 replace_result replace_file(const std::string& path, std::string_view content);
 
-}  // namespace sac
+}  // namespace traceio

@@ -11,7 +11,7 @@
 #include "traceio/replace_file.h"
 #include "traceio/trace_reader.h"
 
-namespace sac {
+namespace traceio {
 namespace {
 
 using detail::int_word;
@@ -205,4 +205,4 @@ void report_error(int nerr, std::string_view name) {
   detail::report(nerr, name);
 }
 
-}  // namespace sac
+}  // namespace traceio

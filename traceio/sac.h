@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace sac {
+namespace traceio {
 
 // Error numbers.
 inline constexpr int err_cut = -803;            // more samples than the maximum
@@ -58,4 +58,4 @@ void setihv(std::string_view field, std::string_view value_name, int& nerr);
 // caller (108 from rsac1), in the form the operations write theirs.
 void report_error(int nerr, std::string_view name);
 
-}  // namespace sac
+}  // namespace traceio

@@ -12,7 +12,7 @@
 #include "traceio/read_header.h"
 #include "traceio/sac.h"
 
-namespace sac::detail {
+namespace traceio::detail {
 namespace {
 
 bool is_known_version(std::uint32_t w) {
@@ -79,9 +79,9 @@ int open_trace(const std::string& path, opened_trace& trace) {
   return 0;
 }
 
-}  // namespace sac::detail
+}  // namespace traceio::detail
 
-namespace sac {
+namespace traceio {
 
 void read_header(std::string_view name, header& h, int& nerr) {
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
@@ -107,4 +107,4 @@ void read_header_and_samples(std::string_view name, header& h, std::vector<float
   h = trace.h;
 }
 
-}  // namespace sac
+}  // namespace traceio

@@ -8,7 +8,7 @@
 
 #include "traceio/header_fields.h"
 
-namespace sac::detail {
+namespace traceio::detail {
 
 struct opened_trace {
   int fd = -1;
@@ -33,4 +33,4 @@ long long read_fully(int fd, void* into, std::size_t size);
 // Swaps the byte order of each 4-byte word in place.
 void swap_words(void* words, std::size_t count);
 
-}  // namespace sac::detail
+}  // namespace traceio::detail

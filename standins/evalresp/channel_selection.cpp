@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
-namespace evalresp {
+namespace standins::evalresp {
 
 selection select_epoch(const std::vector<channel_epoch>& epochs, const std::string& station,
                        const std::string& channel, int year, int jday) {
@@ -31,4 +31,4 @@ std::vector<std::string> resp_files_in(const std::string& directory) {
   return names;
 }
 
-}  // namespace evalresp
+}  // namespace standins::evalresp

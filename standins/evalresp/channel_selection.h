@@ -5,7 +5,7 @@
 
 #include "standins/evalresp/resp_parser.h"
 
-namespace evalresp {
+namespace standins::evalresp {
 
 struct selection {
   const channel_epoch* epoch = nullptr;  // the first epoch in file order that matches
@@ -21,4 +21,4 @@ selection select_epoch(const std::vector<channel_epoch>& epochs, const std::stri
 // "RESP.", sorted.
 std::vector<std::string> resp_files_in(const std::string& directory);
 
-}  // namespace evalresp
+}  // namespace standins::evalresp

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string_view>
 
-namespace evalresp {
+namespace standins::evalresp {
 
 const char* const usage_text =
     "usage: evalresp STA CHA YEAR JDAY FMIN FMAX NFREQ [-u dis|vel|acc] [-s lin|log]"
@@ -101,4 +101,4 @@ request parse_command_line(const std::vector<std::string>& args) {
   return r;
 }
 
-}  // namespace evalresp
+}  // namespace standins::evalresp

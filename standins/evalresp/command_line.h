@@ -9,7 +9,7 @@
 #include "standins/evalresp/frequency_grid.h"
 #include "standins/evalresp/unit_conversion.h"
 
-namespace evalresp {
+namespace standins::evalresp {
 
 enum class output_form { complex_spectrum, amplitude_phase };
 
@@ -37,4 +37,4 @@ request parse_command_line(const std::vector<std::string>& args);
 
 extern const char* const usage_text;
 
-}  // namespace evalresp
+}  // namespace standins::evalresp

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace evalresp {
+namespace standins::evalresp {
 
 std::vector<double> frequency_grid(double fmin, double fmax, long n, spacing how) {
   std::vector<double> f(static_cast<std::size_t>(n));
@@ -24,4 +24,4 @@ std::vector<double> frequency_grid(double fmin, double fmax, long n, spacing how
   return f;
 }
 
-}  // namespace evalresp
+}  // namespace standins::evalresp

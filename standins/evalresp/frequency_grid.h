@@ -2,7 +2,7 @@
 // The frequencies at which the response is evaluated.
 #include <vector>
 
-namespace evalresp {
+namespace standins::evalresp {
 
 enum class spacing { linear, logarithmic };
 
@@ -10,4 +10,4 @@ enum class spacing { linear, logarithmic };
 // for logarithmic spacing (fmin > 0), of log f. n = 1 gives fmin alone.
 std::vector<double> frequency_grid(double fmin, double fmax, long n, spacing how);
 
-}  // namespace evalresp
+}  // namespace standins::evalresp

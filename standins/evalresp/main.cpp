@@ -20,7 +20,7 @@
 
 namespace {
 
-using namespace evalresp;
+using namespace standins::evalresp;
 
 constexpr int failure_status = 1;
 constexpr int usage_status = 2;

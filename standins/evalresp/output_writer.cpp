@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <numbers>
 
-namespace evalresp {
+namespace standins::evalresp {
 
 std::string output_file_name(std::string_view prefix, const channel_epoch& epoch) {
   for (const std::string* part : {&epoch.network, &epoch.station, &epoch.location, &epoch.channel})
@@ -97,4 +97,4 @@ bool replace_file(const std::string& name, std::string_view content) {
   return true;
 }
 
-}  // namespace evalresp
+}  // namespace standins::evalresp

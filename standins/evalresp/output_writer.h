@@ -9,7 +9,7 @@
 
 #include "standins/evalresp/resp_parser.h"
 
-namespace evalresp {
+namespace standins::evalresp {
 
 // prefix + ".NET.STA.LOC.CHA"; an empty text when a name part holds a '/',
 // which would take the file out of the working directory.
@@ -30,4 +30,4 @@ std::string format_phases(const std::vector<double>& f, const std::vector<std::c
 // failure, with nothing changed.
 bool replace_file(const std::string& name, std::string_view content);
 
-}  // namespace evalresp
+}  // namespace standins::evalresp

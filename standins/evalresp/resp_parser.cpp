@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace evalresp {
+namespace standins::evalresp {
 
 resp_error::resp_error(int line_number, const std::string& message)
     : std::runtime_error(message), line(line_number) {}
@@ -417,4 +417,4 @@ std::vector<channel_epoch> parse_resp(std::string_view text) {
   return builder.take();
 }
 
-}  // namespace evalresp
+}  // namespace standins::evalresp

@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-namespace evalresp {
+namespace standins::evalresp {
 
 // A time as RESP files write it: year, day of year, seconds into the day.
 struct epoch_time {
@@ -85,4 +85,4 @@ std::vector<channel_epoch> parse_resp(std::string_view text);
 // std::invalid_argument when the text is not such a time.
 epoch_time parse_epoch_time(std::string_view text);
 
-}  // namespace evalresp
+}  // namespace standins::evalresp

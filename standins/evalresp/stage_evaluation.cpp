@@ -5,7 +5,7 @@
 #include <numbers>
 #include <string>
 
-namespace evalresp {
+namespace standins::evalresp {
 
 namespace {
 
@@ -173,4 +173,4 @@ std::optional<sensitivity_check> check_sensitivity(const channel_epoch& epoch) {
   return check;
 }
 
-}  // namespace evalresp
+}  // namespace standins::evalresp

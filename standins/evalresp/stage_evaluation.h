@@ -9,7 +9,7 @@
 
 #include "standins/evalresp/resp_parser.h"
 
-namespace evalresp {
+namespace standins::evalresp {
 
 // A stage that cannot be evaluated; what() names the stage.
 struct evaluation_error : std::runtime_error {
@@ -31,4 +31,4 @@ struct sensitivity_check {
 // None when the epoch has no stage-0 gain with a frequency.
 std::optional<sensitivity_check> check_sensitivity(const channel_epoch& epoch);
 
-}  // namespace evalresp
+}  // namespace standins::evalresp

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <numbers>
 
-namespace evalresp {
+namespace standins::evalresp {
 
 std::optional<input_units> parse_input_units(std::string_view units) {
   std::string upper;
@@ -55,4 +55,4 @@ void convert_units(std::vector<std::complex<double>>& h, const std::vector<doubl
   }
 }
 
-}  // namespace evalresp
+}  // namespace standins::evalresp

@@ -9,7 +9,7 @@
 
 #include "standins/evalresp/resp_parser.h"
 
-namespace evalresp {
+namespace standins::evalresp {
 
 enum class ground_motion { displacement, velocity, acceleration };
 
@@ -33,4 +33,4 @@ std::string first_stage_input_units(const channel_epoch& epoch, int& stage_numbe
 void convert_units(std::vector<std::complex<double>>& h, const std::vector<double>& f,
                    input_units from, ground_motion to);
 
-}  // namespace evalresp
+}  // namespace standins::evalresp

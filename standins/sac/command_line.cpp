@@ -1,8 +1,8 @@
-#include "command_line.h"
+#include "standins/sac/command_line.h"
 
 #include <cctype>
 
-namespace standin {
+namespace standins::sac {
 namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
@@ -46,4 +46,4 @@ std::optional<command> parse_command(std::string_view line) {
   return c;
 }
 
-}  // namespace standin
+}  // namespace standins::sac

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace standin {
+namespace standins::sac {
 
 struct command {
   std::string name;                // lower case
@@ -20,4 +20,4 @@ std::optional<command> parse_command(std::string_view line);
 
 std::string lower_case(std::string_view text);
 
-}  // namespace standin
+}  // namespace standins::sac

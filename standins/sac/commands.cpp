@@ -1,4 +1,4 @@
-#include "commands.h"
+#include "standins/sac/commands.h"
 
 #include <cmath>
 #include <functional>
@@ -7,26 +7,26 @@
 
 #include "freeform/input.h"
 #include "freeform/output.h"
-#include "picking.h"
-#include "text_plot.h"
-#include "trace_files.h"
+#include "standins/sac/picking.h"
+#include "standins/sac/text_plot.h"
+#include "standins/sac/trace_files.h"
 
-namespace standin {
+namespace standins::sac {
 namespace {
 
 using handler = std::function<void(session&, const command&)>;
 
 void skip(const command& c, std::string_view why) {
-  ff::put_line(c.name + ": " + std::string(why) + " (skipped)");
+  freeform::put_line(c.name + ": " + std::string(why) + " (skipped)");
 }
 
 bool read_frequency(const std::string& word, float& value) {
-  return ff::text_reader(word).read_real(value) == ff::read_status::ok && std::isfinite(value);
+  return freeform::text_reader(word).read_real(value) == freeform::read_status::ok && std::isfinite(value);
 }
 
 void ignore(session&, const command&) {}
 
-void pause(session&, const command& c) { ff::say(c.rest.empty() ? "pausing" : c.rest); }
+void pause(session&, const command& c) { freeform::say(c.rest.empty() ? "pausing" : c.rest); }
 
 void read_files(session& run, const command& c) {
   if (c.words.empty()) return skip(c, "no files named");
@@ -65,7 +65,7 @@ handler set_y_axis(bool log_axis) {
 void plot(session& run, const command& c) {
   if (run.traces.empty()) return skip(c, "no files in memory");
   for (const trace_in_memory& trace : run.traces)
-    for (const std::string& line : plot_panel(trace, run.axes)) ff::put_line(line);
+    for (const std::string& line : plot_panel(trace, run.axes)) freeform::put_line(line);
 }
 
 void pick(session& run, const command&) { pick_band_edges(run); }
@@ -115,10 +115,10 @@ void run_command(session& run, const command& c) {
   const auto& table = command_table();
   auto found = table.find(c.name);
   if (found == table.end()) {
-    ff::put_line("unknown command: " + c.written + " (skipped)");
+    freeform::put_line("unknown command: " + c.written + " (skipped)");
     return;
   }
   found->second(run, c);
 }
 
-}  // namespace standin
+}  // namespace standins::sac

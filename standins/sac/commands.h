@@ -1,10 +1,10 @@
 #pragma once
 // The commands of a command file, run one at a time on the session.
-#include "command_line.h"
-#include "session.h"
+#include "standins/sac/command_line.h"
+#include "standins/sac/session.h"
 
-namespace standin {
+namespace standins::sac {
 
 void run_command(session& run, const command& c);
 
-}  // namespace standin
+}  // namespace standins::sac

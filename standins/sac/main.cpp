@@ -11,9 +11,9 @@
 #include <optional>
 #include <string>
 
-#include "command_line.h"
-#include "commands.h"
-#include "session.h"
+#include "standins/sac/command_line.h"
+#include "standins/sac/commands.h"
+#include "standins/sac/session.h"
 
 namespace {
 
@@ -32,11 +32,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "sac: cannot read command file %s: %s\n", argv[1], std::strerror(errno));
     return status_failed;
   }
-  standin::session run;
+  standins::sac::session run;
   std::string line;
   while (!run.finished && std::getline(file, line)) {
-    if (std::optional<standin::command> c = standin::parse_command(line))
-      standin::run_command(run, *c);
+    if (std::optional<standins::sac::command> c = standins::sac::parse_command(line))
+      standins::sac::run_command(run, *c);
   }
   if (file.bad()) {
     std::fprintf(stderr, "sac: cannot read command file %s: %s\n", argv[1], std::strerror(errno));

@@ -1,10 +1,10 @@
 #pragma once
 // Picking the four band edges of the top panel: they are read from standard
 // input and stored in T0..T3 of the first file in memory.
-#include "session.h"
+#include "standins/sac/session.h"
 
-namespace standin {
+namespace standins::sac {
 
 void pick_band_edges(session& run);
 
-}  // namespace standin
+}  // namespace standins::sac

@@ -6,11 +6,11 @@
 
 #include "traceio/header_fields.h"
 
-namespace standin {
+namespace standins::sac {
 
 struct trace_in_memory {
   std::string name;
-  sac::header header;
+  traceio::header header;
   std::vector<float> samples;
 };
 
@@ -29,4 +29,4 @@ struct session {
   bool finished = false;
 };
 
-}  // namespace standin
+}  // namespace standins::sac

@@ -1,4 +1,4 @@
-#include "text_plot.h"
+#include "standins/sac/text_plot.h"
 
 #include <algorithm>
 #include <bit>
@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <optional>
 
-namespace standin {
+namespace standins::sac {
 namespace {
 
 constexpr int label_width = 10;
@@ -25,8 +25,8 @@ struct range {
   double high;
 };
 
-float header_real(const sac::header& h, std::string_view field) {
-  return std::bit_cast<float>(h.words[static_cast<std::size_t>(sac::find_field(field)->word)]);
+float header_real(const traceio::header& h, std::string_view field) {
+  return std::bit_cast<float>(h.words[static_cast<std::size_t>(traceio::find_field(field)->word)]);
 }
 
 bool drawable(double value, bool log_axis) {
@@ -136,8 +136,8 @@ std::string x_labels(const range& xr, bool x_log, std::string_view unit) {
 
 // instcor's spectra carry no reference time and have frequency on their x
 // axis; a seismogram has one and runs in seconds.
-std::string_view x_unit(const sac::header& h) {
-  auto nzyear = static_cast<std::int32_t>(h.words[static_cast<std::size_t>(sac::find_field("NZYEAR")->word)]);
+std::string_view x_unit(const traceio::header& h) {
+  auto nzyear = static_cast<std::int32_t>(h.words[static_cast<std::size_t>(traceio::find_field("NZYEAR")->word)]);
   return nzyear == -12345 ? "Hz" : "s";
 }
 
@@ -159,4 +159,4 @@ std::vector<std::string> plot_panel(const trace_in_memory& trace, const plot_axe
   return lines;
 }
 
-}  // namespace standin
+}  // namespace standins::sac

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "session.h"
+#include "standins/sac/session.h"
 
-namespace standin {
+namespace standins::sac {
 
 inline constexpr int plot_columns = 85;
 inline constexpr int plot_rows = 16;
 
 std::vector<std::string> plot_panel(const trace_in_memory& trace, const plot_axes& axes);
 
-}  // namespace standin
+}  // namespace standins::sac

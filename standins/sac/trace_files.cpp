@@ -1,4 +1,4 @@
-#include "trace_files.h"
+#include "standins/sac/trace_files.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -8,22 +8,22 @@
 #include "traceio/read_header.h"
 #include "traceio/sac.h"
 
-namespace standin {
+namespace standins::sac {
 namespace {
 
 void report_unread(const std::string& name, int nerr) {
   std::fprintf(stderr, "cannot read %s (error %d), skipped\n", name.c_str(), nerr);
 }
 
-std::int32_t header_int(const sac::header& h, std::string_view field) {
-  std::optional<sac::field_info> f = sac::find_field(field);
+std::int32_t header_int(const traceio::header& h, std::string_view field) {
+  std::optional<traceio::field_info> f = traceio::find_field(field);
   return static_cast<std::int32_t>(h.words[static_cast<std::size_t>(f->word)]);
 }
 
 std::optional<trace_in_memory> read_trace(const std::string& name) {
-  sac::header h{};
+  traceio::header h{};
   int nerr = 0;
-  sac::read_header(name, h, nerr);
+  traceio::read_header(name, h, nerr);
   if (nerr != 0) {
     report_unread(name, nerr);
     return std::nullopt;
@@ -32,13 +32,13 @@ std::optional<trace_in_memory> read_trace(const std::string& name) {
   trace_in_memory trace{name, {}, std::vector<float>(static_cast<std::size_t>(std::max(npts, 1)))};
   int count = 0;
   float begin = 0.0f, interval = 0.0f;
-  sac::rsac1(name, trace.samples.data(), count, begin, interval, npts, nerr);
+  traceio::rsac1(name, trace.samples.data(), count, begin, interval, npts, nerr);
   if (nerr > 0) {
     report_unread(name, nerr);
     return std::nullopt;
   }
   trace.samples.resize(static_cast<std::size_t>(count));
-  trace.header = sac::current_header();
+  trace.header = traceio::current_header();
   return trace;
 }
 
@@ -58,9 +58,9 @@ bool write_back(const trace_in_memory& trace) {
                  trace.name.c_str());
     return false;
   }
-  sac::current_header() = trace.header;
+  traceio::current_header() = trace.header;
   int nerr = 0;
-  sac::wsac0(trace.name, nullptr, trace.samples.data(), nerr);
+  traceio::wsac0(trace.name, nullptr, trace.samples.data(), nerr);
   if (nerr != 0) {
     std::fprintf(stderr, "cannot write %s (error %d)\n", trace.name.c_str(), nerr);
     return false;
@@ -68,4 +68,4 @@ bool write_back(const trace_in_memory& trace) {
   return true;
 }
 
-}  // namespace standin
+}  // namespace standins::sac

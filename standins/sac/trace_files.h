@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "session.h"
+#include "standins/sac/session.h"
 
-namespace standin {
+namespace standins::sac {
 
 // The files that could be read, in the order named; each one that cannot
 // is reported on the error stream and left out.
@@ -16,4 +16,4 @@ std::vector<trace_in_memory> read_traces(const std::vector<std::string>& names);
 // it could not be written or its header forbids overwriting it.
 bool write_back(const trace_in_memory& trace);
 
-}  // namespace standin
+}  // namespace standins::sac

@@ -9,8 +9,8 @@
 #include <set>
 #include <string>
 
-#include "stamping_fixture.h"
-#include "test_support.h"
+#include "tests/epistamp/stamping_fixture.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "stamping_fixture.h"
-#include "test_support.h"
+#include "tests/epistamp/stamping_fixture.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 
 #include <filesystem>
 
-#include "resp_text.h"
-#include "test_support.h"
+#include "tests/evalresp/resp_text.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
-using namespace evalresp;
+using namespace standins::evalresp;
 
 // Two epochs of TEST BHZ with gains 1 and 2, and a BHN that is never asked for.
 std::vector<channel_epoch> two_epochs() {

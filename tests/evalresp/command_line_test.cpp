@@ -8,7 +8,7 @@
 
 namespace {
 
-using namespace evalresp;
+using namespace standins::evalresp;
 
 std::vector<std::string> words(const std::string& line) {
   std::istringstream in(line);

@@ -9,10 +9,10 @@
 #include <set>
 #include <sstream>
 
-#include "resp_text.h"
+#include "tests/evalresp/resp_text.h"
 #include "standins/evalresp/resp_parser.h"
 #include "standins/evalresp/stage_evaluation.h"
-#include "test_support.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ std::string cola_text() {
 // instcor's request for a trace of 1024 samples at 20 samples/s, on the
 // real file as written and with CRLF line ends and TABs.
 TEST(EvalrespProgram, RealFileAtTheBinFrequencies) {
-  std::vector<evalresp::channel_epoch> epochs = evalresp::parse_resp(cola_text());
+  std::vector<standins::evalresp::channel_epoch> epochs = standins::evalresp::parse_resp(cola_text());
   std::string crlf_tabs;
   for (char c : cola_text()) crlf_tabs += c == '\n' ? std::string("\r\n") : c == ' ' ? "\t" : std::string(1, c);
 
@@ -75,7 +75,7 @@ TEST(EvalrespProgram, RealFileAtTheBinFrequencies) {
     ASSERT_EQ(rows.size(), 513u);
     std::vector<double> f;
     for (int k = 0; k < 513; ++k) f.push_back(k * (10.0 / 512));
-    std::vector<std::complex<double>> h = evalresp::evaluate_response(epochs[0], f);
+    std::vector<std::complex<double>> h = standins::evalresp::evaluate_response(epochs[0], f);
     for (int k = 0; k < 513; ++k) {
       ASSERT_EQ(rows[k].size(), 3u) << k;
       EXPECT_NEAR(rows[k][0], f[k], 1e-12 + 1e-8 * f[k]) << k;

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "resp_text.h"
-#include "test_support.h"
+#include "tests/evalresp/resp_text.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
-using namespace evalresp;
+using namespace standins::evalresp;
 
 std::string cola_text() {
   return testsupport::read_file(testsupport::source_dir() + "/examples/data/RESP.IU.COLA.00.BHZ");

@@ -5,12 +5,12 @@
 #include <cmath>
 #include <numbers>
 
-#include "resp_text.h"
-#include "test_support.h"
+#include "tests/evalresp/resp_text.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
-using namespace evalresp;
+using namespace standins::evalresp;
 using namespace resptext;
 using cplx = std::complex<double>;
 

@@ -4,11 +4,11 @@
 
 #include <numbers>
 
-#include "resp_text.h"
+#include "tests/evalresp/resp_text.h"
 
 namespace {
 
-using namespace evalresp;
+using namespace standins::evalresp;
 using cplx = std::complex<double>;
 
 TEST(EvalrespUnitConversion, InputUnits) {

@@ -2,7 +2,7 @@
 // scripted standard input, which must not be read past the line answered.
 #include <gtest/gtest.h>
 
-#include "test_support.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

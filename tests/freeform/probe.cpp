@@ -14,21 +14,21 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string_view what = argv[i];
     if (what == "int") {
-      ff::prompt("give int: ");
-      ff::say(ff::ask_int("the int"));
+      freeform::prompt("give int: ");
+      freeform::say(freeform::ask_int("the int"));
     } else if (what == "real") {
-      ff::say(ff::ask_real("the real"));
+      freeform::say(freeform::ask_real("the real"));
     } else if (what == "reals4") {
       float v[4];
-      ff::ask_reals(v, 4, "four reals");
-      ff::say(v[0], v[1], v[2], v[3]);
+      freeform::ask_reals(v, 4, "four reals");
+      freeform::say(v[0], v[1], v[2], v[3]);
     } else if (what == "text8") {
-      ff::fixed_text<8> t = ff::ask_text<8>("a name");
-      ff::say("[", t, "]");
+      freeform::fixed_text<8> t = freeform::ask_text<8>("a name");
+      freeform::say("[", t, "]");
     } else if (what == "stop") {
-      ff::stop();
+      freeform::stop();
     } else if (what == "stopmsg") {
-      ff::stop("the end");
+      freeform::stop("the end");
     } else if (what == "rest") {
       execlp("cat", "cat", static_cast<char*>(nullptr));
       return 99;

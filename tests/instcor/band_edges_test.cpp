@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "instcor/information.h"
-#include "terminal_capture.h"
-#include "test_support.h"
+#include "tests/instcor/terminal_capture.h"
+#include "tests/support/test_support.h"
 #include "traceio/sac.h"
 
 namespace {
@@ -330,9 +330,9 @@ class Chooseedges : public ::testing::Test {
   void write_trace_spectrum(const std::vector<std::pair<const char*, float>>& picks) const {
     const float samples[4] = {1, 2, 3, 4};
     int nerr = 0;
-    sac::wsac1(scratch("specd."), samples, 4, 0.0f, 0.25f, nerr);
-    for (const auto& [field, value] : picks) sac::setfhv(field, value, nerr);
-    sac::wsac0(scratch("specd."), nullptr, samples, nerr);
+    traceio::wsac1(scratch("specd."), samples, 4, 0.0f, 0.25f, nerr);
+    for (const auto& [field, value] : picks) traceio::setfhv(field, value, nerr);
+    traceio::wsac0(scratch("specd."), nullptr, samples, nerr);
     ASSERT_EQ(nerr, 0);
   }
 
@@ -347,7 +347,7 @@ TEST_F(Chooseedges, RunsSacOnTheCommandFileAndConvertsThePicks) {
   terminal_capture terminal;
   edges_t edges = {2, 9, 30, 41};
   float T[4] = {};
-  instcor::chooseedges(ff::fixed_text<8>(user), 0.25f, 1025, edges.data(), T);
+  instcor::chooseedges(freeform::fixed_text<8>(user), 0.25f, 1025, edges.data(), T);
 
   EXPECT_EQ(terminal.output(),
             " \n"
@@ -376,7 +376,7 @@ TEST_F(Chooseedges, AsksToGoOnForAMissingPickAndWarnsAboutItsOrder) {
   terminal_capture terminal("y\n");
   edges_t edges = {2, 9, 30, 41};
   float T[4] = {};
-  instcor::chooseedges(ff::fixed_text<8>(user), 0.25f, 1025, edges.data(), T);
+  instcor::chooseedges(freeform::fixed_text<8>(user), 0.25f, 1025, edges.data(), T);
 
   EXPECT_EQ(terminal.output(), " \n \n sac /tmp/smac." + user +
                                    "        \n"
@@ -395,7 +395,7 @@ TEST_F(Chooseedges, ReplacesASymbolicLinkAtTheCommandFileName) {
   terminal_capture terminal;
   edges_t edges = {2, 9, 30, 41};
   float T[4] = {};
-  instcor::chooseedges(ff::fixed_text<8>(user), 0.25f, 1025, edges.data(), T);
+  instcor::chooseedges(freeform::fixed_text<8>(user), 0.25f, 1025, edges.data(), T);
   terminal.output();
   EXPECT_EQ(ts::read_file(target), "keep me\n");
   EXPECT_EQ(ts::read_file(scratch("smac.")).substr(0, 6), " bd x\n");
@@ -403,7 +403,7 @@ TEST_F(Chooseedges, ReplacesASymbolicLinkAtTheCommandFileName) {
 
 TEST_F(Chooseedges, CommandFileThatCannotBeCreatedEndsTheRun) {
   // A user name with a slash puts the file in a directory that does not exist.
-  const ff::fixed_text<8> bad_user(user.substr(0, 5) + "/x");
+  const freeform::fixed_text<8> bad_user(user.substr(0, 5) + "/x");
   edges_t edges = {2, 9, 30, 41};
   float T[4] = {};
   EXPECT_EXIT(instcor::chooseedges(bad_user, 0.25f, 1025, edges.data(), T),

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "instcor/band_edges.h"
-#include "terminal_capture.h"
+#include "tests/instcor/terminal_capture.h"
 
 namespace {
 

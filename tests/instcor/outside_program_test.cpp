@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string>
 
-#include "terminal_capture.h"
-#include "test_support.h"
+#include "tests/instcor/terminal_capture.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "freeform/output.h"
 #include "instcor/response_records.h"
-#include "instcor_fixture.h"
+#include "tests/instcor/instcor_fixture.h"
 
 namespace {
 
@@ -77,7 +77,7 @@ TEST_F(Retrieval, EvalrespIsAskedForExactlyTheBinFrequencies) {
 
     const int nfft = 2 * (c.nhalf - 1);
     const float df = 1.0f / (static_cast<float>(nfft) * c.delta);
-    const std::string fmax = ff::format_real(df * static_cast<float>(c.nhalf - 1));
+    const std::string fmax = freeform::format_real(df * static_cast<float>(c.nhalf - 1));
     const std::string args = std::string(c.args_station) + "\n" + c.args_channel +
                              "\n2020\n123\n0\n" + fmax + "\n" + std::to_string(c.nhalf) +
                              "\n-u\nvel\n-s\nlin\n-r\ncs\n-f\nRESP.IU.ANMO..BHZ\n";

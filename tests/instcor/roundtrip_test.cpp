@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "instcor_fixture.h"
+#include "tests/instcor/instcor_fixture.h"
 
 namespace {
 

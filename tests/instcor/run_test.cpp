@@ -7,7 +7,7 @@
 #include <string>
 
 #include "freeform/output.h"
-#include "instcor_fixture.h"
+#include "tests/instcor/instcor_fixture.h"
 
 namespace {
 
@@ -217,7 +217,7 @@ TEST_F(Run, InfoLevelOneReportsTheAutomaticAndTheChosenBand) {
   ASSERT_EQ(r.status, 0) << r.err;
 
   const float step = static_cast<float>(df);
-  auto hz = [&](int bin) { return ff::format_real(step * static_cast<float>(bin - 1)); };
+  auto hz = [&](int bin) { return freeform::format_real(step * static_cast<float>(bin - 1)); };
   // The first bins at or above 0.51 and 1.01 Hz, the last below 3.01 and 6.01 Hz.
   const std::string automatic = " automatic filter would have chosen:\n"
                                 " clean filter between  " + hz(53) + "  and  " + hz(155) + "  Hz\n"
@@ -255,7 +255,7 @@ TEST_F(Run, PickingInSacTakesTheFourPicksOfTheTraceSpectrum) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(real_field(out, word::T6 + i), picks[i]);
   EXPECT_EQ(int_field(out, word::IDEP), 6);  // IDISP
   const float step = static_cast<float>(df);
-  const std::string chosen = " clean filter between  " + ff::format_real(step * 11) + "\n";
+  const std::string chosen = " clean filter between  " + freeform::format_real(step * 11) + "\n";
   EXPECT_NE(r.out.find(chosen), std::string::npos) << r.out;
 }
 

@@ -48,7 +48,7 @@ TEST(ChannelMapping, FirstThreeCharactersOfSixOldCodes) {
       {"lpz", "lpz     "}, {"LP", "LP      "},  {" LPZ", " LPZ    "}, {"IPX", "IPX     "},
   };
   for (const auto& c : cases) {
-    ff::fixed_text<8> channel(c.in);
+    freeform::fixed_text<8> channel(c.in);
     instcor::equiv(channel);
     EXPECT_EQ(channel.view(), c.out) << c.in;
   }
@@ -75,13 +75,13 @@ TEST(NameLength, CharactersBeforeTheFirstBlank) {
 }
 
 TEST(SpectrumNames, PrefixThenTheResponseNameFromItsFifthCharacter) {
-  const ff::fixed_text<70> resp("RESP.IU.ANMO..BHZ");
+  const freeform::fixed_text<70> resp("RESP.IU.ANMO..BHZ");
   EXPECT_EQ(instcor::response_spectrum_name("SPECTRA", resp).trimmed(), "SPECTRA.IU.ANMO..BHZ");
   EXPECT_EQ(instcor::response_spectrum_name("SPECTRE", resp).trimmed(), "SPECTRE.IU.ANMO..BHZ");
 
   std::string long_name;
   for (int i = 0; i < 70; ++i) long_name += static_cast<char>('A' + i % 26);
-  const ff::fixed_text<70> full(long_name);
+  const freeform::fixed_text<70> full(long_name);
   EXPECT_EQ(instcor::response_spectrum_name("SPECTRA", full).view(),
             "SPECTRA" + long_name.substr(4, 63));
 }

@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
   const std::string_view routine = argc > 1 ? argv[1] : "";
   if (routine == "skerr" && argc == 4) {
     specaid::skerr(std::atoi(argv[2]), argv[3]);
-    ff::put_line("returned");
+    freeform::put_line("returned");
   } else if (routine == "prerr" && argc == 3) {
     for (int i = std::atoi(argv[2]); i > 0; --i) specaid::prerr();
   } else if (routine == "wrerr" && argc == 2) {

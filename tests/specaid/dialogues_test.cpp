@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "freeform/fixed_text.h"
-#include "test_support.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -55,9 +55,9 @@ INSTANTIATE_TEST_SUITE_P(
         report_case{-99, "STLA", " error: -99 when accessing             STLA"},
         report_case{-100, "STLA", " error: *** when accessing             STLA"},
         report_case{101, "exactly16chars.x", " error: 101 when accessing exactly16chars.x"},
-        report_case{101, ff::fixed_text<70>("records/1998/kmi_bhz_station.sac").str(),
+        report_case{101, freeform::fixed_text<70>("records/1998/kmi_bhz_station.sac").str(),
                     " error: 101 when accessing records/1998/kmi"},
-        report_case{101, ff::fixed_text<20>("in.sac").str(),
+        report_case{101, freeform::fixed_text<20>("in.sac").str(),
                     " error: 101 when accessing in.sac          "}));
 
 struct answer_case {

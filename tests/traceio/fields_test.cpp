@@ -1,6 +1,6 @@
 #include <functional>
 
-#include "trace_test.h"
+#include "tests/traceio/trace_test.h"
 
 namespace {
 
@@ -10,7 +10,7 @@ class fields_test : public trace_test {
     trace_test::SetUp();
     float samples[3] = {1, 2, 3};
     int nerr = -1;
-    sac::wsac1(dir.file("fresh.sac"), samples, 3, 0.0f, 1.0f, nerr);
+    traceio::wsac1(dir.file("fresh.sac"), samples, 3, 0.0f, 1.0f, nerr);
     ASSERT_EQ(nerr, 0);
   }
 
@@ -30,22 +30,22 @@ TEST_F(fields_test, undefined_fields_give_1336_and_the_stored_undefined_value) {
   bool logical = true;
   std::string text, station, code;
 
-  auto [nerr, err] = run([&](int& e) { sac::getfhv("T0", real, e); });
-  EXPECT_EQ(nerr, sac::err_undefined);
+  auto [nerr, err] = run([&](int& e) { traceio::getfhv("T0", real, e); });
+  EXPECT_EQ(nerr, traceio::err_undefined);
   EXPECT_EQ(real, -12345.0f);
   EXPECT_EQ(err, "ERROR 1336: header field is undefined: T0\n");
 
-  EXPECT_EQ(run([&](int& e) { sac::getnhv("nzyear", integer, e); }).first, sac::err_undefined);
+  EXPECT_EQ(run([&](int& e) { traceio::getnhv("nzyear", integer, e); }).first, traceio::err_undefined);
   EXPECT_EQ(integer, -12345);
-  EXPECT_EQ(run([&](int& e) { sac::getkhv("KEVNM", text, e); }).first, sac::err_undefined);
+  EXPECT_EQ(run([&](int& e) { traceio::getkhv("KEVNM", text, e); }).first, traceio::err_undefined);
   EXPECT_EQ(text, "-12345          ");
-  EXPECT_EQ(run([&](int& e) { sac::getkhv("KSTNM", station, e); }).first, sac::err_undefined);
+  EXPECT_EQ(run([&](int& e) { traceio::getkhv("KSTNM", station, e); }).first, traceio::err_undefined);
   EXPECT_EQ(station, "-12345  ");
-  EXPECT_EQ(run([&](int& e) { sac::getihv("IDEP", code, e); }).first, sac::err_undefined);
+  EXPECT_EQ(run([&](int& e) { traceio::getihv("IDEP", code, e); }).first, traceio::err_undefined);
   EXPECT_EQ(code, "-12345  ");
 
   // A fresh header holds false in logicals it does not set: defined.
-  auto [lnerr, lerr] = run([&](int& e) { sac::getlhv("LPSPOL", logical, e); });
+  auto [lnerr, lerr] = run([&](int& e) { traceio::getlhv("LPSPOL", logical, e); });
   EXPECT_EQ(lnerr, 0);
   EXPECT_FALSE(logical);
   EXPECT_EQ(lerr, "");
@@ -57,8 +57,8 @@ TEST_F(fields_test, logical_left_unset_by_another_program_is_undefined) {
   file.write(dir.file("other.sac"));
   ASSERT_EQ(read_trace(dir.file("other.sac"), 1).nerr, 0);
   bool lovrok = true;
-  auto [nerr, err] = run([&](int& e) { sac::getlhv("LOVROK", lovrok, e); });
-  EXPECT_EQ(nerr, sac::err_undefined);
+  auto [nerr, err] = run([&](int& e) { traceio::getlhv("LOVROK", lovrok, e); });
+  EXPECT_EQ(nerr, traceio::err_undefined);
   EXPECT_FALSE(lovrok);
   EXPECT_EQ(err, "ERROR 1336: header field is undefined: LOVROK\n");
 }
@@ -68,24 +68,24 @@ TEST_F(fields_test, unknown_names_and_names_of_another_kind_give_1337_and_change
   int integer = 7;
   std::string text = "keep";
   const std::pair<const char*, std::function<void(int&)>> cases[] = {
-      {"NPTS as a float", [&](int& e) { sac::getfhv("NPTS", real, e); }},
-      {"DELTA as an integer", [&](int& e) { sac::getnhv("DELTA", integer, e); }},
-      {"IFTYPE as an integer", [&](int& e) { sac::getnhv("IFTYPE", integer, e); }},
-      {"no such name", [&](int& e) { sac::getkhv("KSTATION", text, e); }},
+      {"NPTS as a float", [&](int& e) { traceio::getfhv("NPTS", real, e); }},
+      {"DELTA as an integer", [&](int& e) { traceio::getnhv("DELTA", integer, e); }},
+      {"IFTYPE as an integer", [&](int& e) { traceio::getnhv("IFTYPE", integer, e); }},
+      {"no such name", [&](int& e) { traceio::getkhv("KSTATION", text, e); }},
       {"DELTAXYZW: its first 8 characters name nothing",
-       [&](int& e) { sac::getfhv("DELTAXYZW", real, e); }},
-      {"T10", [&](int& e) { sac::setfhv("T10", 1.0f, e); }},
-      {"set text as float", [&](int& e) { sac::setfhv("KSTNM", 1.0f, e); }},
-      {"set float as integer", [&](int& e) { sac::setnhv("B", 1, e); }},
-      {"set integer as logical", [&](int& e) { sac::setlhv("NPTS", true, e); }},
-      {"set integer as enumerated", [&](int& e) { sac::setihv("NPTS", "ITIME", e); }},
-      {"set float as text", [&](int& e) { sac::setkhv("DELTA", "x", e); }},
-      {"empty name", [&](int& e) { sac::setkhv("", "x", e); }},
+       [&](int& e) { traceio::getfhv("DELTAXYZW", real, e); }},
+      {"T10", [&](int& e) { traceio::setfhv("T10", 1.0f, e); }},
+      {"set text as float", [&](int& e) { traceio::setfhv("KSTNM", 1.0f, e); }},
+      {"set float as integer", [&](int& e) { traceio::setnhv("B", 1, e); }},
+      {"set integer as logical", [&](int& e) { traceio::setlhv("NPTS", true, e); }},
+      {"set integer as enumerated", [&](int& e) { traceio::setihv("NPTS", "ITIME", e); }},
+      {"set float as text", [&](int& e) { traceio::setkhv("DELTA", "x", e); }},
+      {"empty name", [&](int& e) { traceio::setkhv("", "x", e); }},
   };
   for (const auto& [what, operation] : cases) {
     SCOPED_TRACE(what);
     auto [nerr, err] = run(operation);
-    EXPECT_EQ(nerr, sac::err_no_such_field);
+    EXPECT_EQ(nerr, traceio::err_no_such_field);
     EXPECT_EQ(err.rfind("ERROR 1337: no such header field:", 0), 0u) << err;
   }
   EXPECT_EQ(real, 7.0f);
@@ -99,19 +99,19 @@ TEST_F(fields_test, unknown_names_and_names_of_another_kind_give_1337_and_change
 TEST_F(fields_test, enumerated_values_are_set_by_name_and_unknown_names_leave_the_field_undefined) {
   int nerr = -1;
   std::string code;
-  sac::setihv("idep", "ivel", nerr);
+  traceio::setihv("idep", "ivel", nerr);
   EXPECT_EQ(nerr, 0);
-  sac::getihv("IDEP", code, nerr);
+  traceio::getihv("IDEP", code, nerr);
   EXPECT_EQ(code, "IVEL    ");
 
-  auto [bad, err] = run([](int& e) { sac::setihv("IDEP", "IVELOCITY", e); });
-  EXPECT_EQ(bad, sac::err_no_such_value);
+  auto [bad, err] = run([](int& e) { traceio::setihv("IDEP", "IVELOCITY", e); });
+  EXPECT_EQ(bad, traceio::err_no_such_value);
   EXPECT_EQ(err, "ERROR 1365: no such enumerated value: IVELOCITY\n");
-  EXPECT_EQ(run([&](int& e) { sac::getihv("IDEP", code, e); }).first, sac::err_undefined);
+  EXPECT_EQ(run([&](int& e) { traceio::getihv("IDEP", code, e); }).first, traceio::err_undefined);
 
-  sac::setihv("IMAGSRC", "ICALTECHX", nerr);  // only the first 8 characters count
+  traceio::setihv("IMAGSRC", "ICALTECHX", nerr);  // only the first 8 characters count
   EXPECT_EQ(nerr, 0);
-  sac::getihv("IMAGSRC", code, nerr);
+  traceio::getihv("IMAGSRC", code, nerr);
   EXPECT_EQ(code, "ICALTECH");
 }
 
@@ -131,10 +131,10 @@ TEST_F(fields_test, text_is_cut_or_padded_to_the_field_width) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.field + std::string(" = ") + c.value);
     int nerr = -1;
-    sac::setkhv(c.field, c.value, nerr);
+    traceio::setkhv(c.field, c.value, nerr);
     EXPECT_EQ(nerr, 0);
     std::string got;
-    sac::getkhv(c.field, got, nerr);
+    traceio::getkhv(c.field, got, nerr);
     EXPECT_EQ(nerr, 0);
     EXPECT_EQ(got, c.stored);
   }
@@ -142,14 +142,14 @@ TEST_F(fields_test, text_is_cut_or_padded_to_the_field_width) {
 
 TEST_F(fields_test, numbers_and_logicals_set_are_read_back) {
   int nerr = -1;
-  sac::setfhv("user6", 2.5f, nerr);
-  sac::setnhv("NZYEAR", 1999, nerr);
-  sac::setlhv("LEVEN", false, nerr);
+  traceio::setfhv("user6", 2.5f, nerr);
+  traceio::setnhv("NZYEAR", 1999, nerr);
+  traceio::setlhv("LEVEN", false, nerr);
   EXPECT_EQ(nerr, 0);
   EXPECT_EQ(field("USER6"), 2.5f);
   EXPECT_EQ(int_field("NZYEAR"), 1999);
   bool leven = true;
-  sac::getlhv("LEVEN", leven, nerr);
+  traceio::getlhv("LEVEN", leven, nerr);
   EXPECT_EQ(nerr, 0);
   EXPECT_FALSE(leven);
 }

@@ -1,6 +1,6 @@
 #include <cstdio>
 
-#include "trace_test.h"
+#include "tests/traceio/trace_test.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ void read_without_sacaux(const std::string& path) {
   float samples[1];
   int count, nerr;
   float begin, interval;
-  sac::rsac1(path, samples, count, begin, interval, 1, nerr);
+  traceio::rsac1(path, samples, count, begin, interval, 1, nerr);
   std::fputs("still running\n", stderr);
   std::exit(0);
 }
@@ -28,7 +28,7 @@ void write_without_sacaux(const std::string& path) {
   ::unsetenv("SACAUX");
   float samples[1] = {0};
   int nerr;
-  sac::wsac1(path, samples, 1, 0.0f, 1.0f, nerr);
+  traceio::wsac1(path, samples, 1, 0.0f, 1.0f, nerr);
   std::exit(0);
 }
 
@@ -38,11 +38,11 @@ void run_without_message_file(const std::string& dir) {
   ::setenv("SACAUX", dir.c_str(), 1);
   float samples[1] = {0};
   int nerr;
-  sac::wsac1(dir + "/a.sac", samples, 1, 0.0f, 1.0f, nerr);
-  sac::wsac1(dir + "/b.sac", samples, 1, 0.0f, 1.0f, nerr);
+  traceio::wsac1(dir + "/a.sac", samples, 1, 0.0f, 1.0f, nerr);
+  traceio::wsac1(dir + "/b.sac", samples, 1, 0.0f, 1.0f, nerr);
   float t0;
-  sac::getfhv("T0", t0, nerr);
-  std::exit(nerr == sac::err_undefined ? 0 : 3);
+  traceio::getfhv("T0", t0, nerr);
+  std::exit(nerr == traceio::err_undefined ? 0 : 3);
 }
 
 TEST_F(messages_test, first_read_without_sacaux_ends_the_program) {

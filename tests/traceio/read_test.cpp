@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "trace_test.h"
+#include "tests/traceio/trace_test.h"
 
 namespace {
 
@@ -90,34 +90,34 @@ void expect_header_of_full_file() {
   for (const auto& c : reals) {
     float v = 0;
     int nerr = -1;
-    sac::getfhv(c.name, v, nerr);
+    traceio::getfhv(c.name, v, nerr);
     EXPECT_EQ(nerr, 0) << c.name;
     EXPECT_EQ(v, c.value) << c.name;
   }
   for (const auto& c : ints) {
     int v = 0, nerr = -1;
-    sac::getnhv(c.name, v, nerr);
+    traceio::getnhv(c.name, v, nerr);
     EXPECT_EQ(nerr, 0) << c.name;
     EXPECT_EQ(v, c.value) << c.name;
   }
   for (const auto& c : enums) {
     std::string v;
     int nerr = -1;
-    sac::getihv(c.name, v, nerr);
+    traceio::getihv(c.name, v, nerr);
     EXPECT_EQ(nerr, 0) << c.name;
     EXPECT_EQ(v, c.value) << c.name;
   }
   for (const auto& c : logicals) {
     bool v = !c.value;
     int nerr = -1;
-    sac::getlhv(c.name, v, nerr);
+    traceio::getlhv(c.name, v, nerr);
     EXPECT_EQ(nerr, 0) << c.name;
     EXPECT_EQ(v, c.value) << c.name;
   }
   for (const auto& c : texts) {
     std::string v;
     int nerr = -1;
-    sac::getkhv(c.name, v, nerr);
+    traceio::getkhv(c.name, v, nerr);
     EXPECT_EQ(nerr, 0) << c.name;
     EXPECT_EQ(v, c.value) << c.name;
   }
@@ -148,7 +148,7 @@ TEST_F(read_test, big_endian_file_is_written_back_unchanged_in_machine_order) {
   ASSERT_EQ(r.nerr, 0);
 
   int nerr = -1;
-  sac::wsac0(dir.file("out.sac"), nullptr, r.samples.data(), nerr);
+  traceio::wsac0(dir.file("out.sac"), nullptr, r.samples.data(), nerr);
   EXPECT_EQ(nerr, 0);
   EXPECT_EQ(testsupport::read_file(dir.file("out.sac")), machine_order_bytes(file));
 }
@@ -159,7 +159,7 @@ TEST_F(read_test, read_beyond_the_maximum_is_cut_and_the_header_says_so) {
     int count;
     int nerr;
   };
-  const cut_case cases[] = {{4, 4, sac::err_cut}, {10, 10, 0}, {20, 10, 0}, {0, 0, sac::err_cut}};
+  const cut_case cases[] = {{4, 4, traceio::err_cut}, {10, 10, 0}, {20, 10, 0}, {0, 0, traceio::err_cut}};
   std::vector<float> samples{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
   sac_bytes(samples, 0.1f, -5.0f).write(dir.file("ten.sac"), true);
 
@@ -219,24 +219,24 @@ TEST_F(read_test, damaged_or_foreign_files_fail_with_their_number_and_keep_the_h
     int nerr;
   };
   const damaged_case cases[] = {
-      {"missing file", [](const std::string&) {}, sac::err_no_such_file},
-      {"directory", [](const std::string& p) { ::mkdir(p.c_str(), 0755); }, sac::err_no_such_file},
+      {"missing file", [](const std::string&) {}, traceio::err_no_such_file},
+      {"directory", [](const std::string& p) { ::mkdir(p.c_str(), 0755); }, traceio::err_no_such_file},
       {"last sample cut off", [](const std::string& p) { write_truncated(p, 632 + 15); },
-       sac::err_short_file},
+       traceio::err_short_file},
       {"header cut off", [](const std::string& p) { write_truncated(p, 400); },
-       sac::err_short_file},
-      {"empty file", [](const std::string& p) { write_truncated(p, 0); }, sac::err_short_file},
+       traceio::err_short_file},
+      {"empty file", [](const std::string& p) { write_truncated(p, 0); }, traceio::err_short_file},
       {"negative NPTS", [](const std::string& p) { write_with_word(p, word::NPTS, -4); },
-       sac::err_bad_npts},
+       traceio::err_bad_npts},
       {"undefined NPTS", [](const std::string& p) { write_with_word(p, word::NPTS, -12345); },
-       sac::err_bad_npts},
+       traceio::err_bad_npts},
       {"NPTS far beyond the file",
        [](const std::string& p) {
          write_with_word(p, word::NPTS, std::numeric_limits<std::int32_t>::max());
        },
-       sac::err_short_file},
+       traceio::err_short_file},
       {"real-imaginary spectrum without its second section",
-       [](const std::string& p) { write_with_word(p, word::IFTYPE, 2); }, sac::err_short_file},
+       [](const std::string& p) { write_with_word(p, word::IFTYPE, 2); }, traceio::err_short_file},
       {"not evenly spaced",
        [](const std::string& p) {
          sac_bytes file({1, 2, 3, 4}, 1.0f);
@@ -244,11 +244,11 @@ TEST_F(read_test, damaged_or_foreign_files_fail_with_their_number_and_keep_the_h
          file.samples().insert(file.samples().end(), {0, 1, 2, 3});
          file.write(p);
        },
-       sac::err_not_evenly},
+       traceio::err_not_evenly},
       {"version 0", [](const std::string& p) { write_with_word(p, word::NVHDR, 0); },
-       sac::err_not_sac},
+       traceio::err_not_sac},
       {"version 7", [](const std::string& p) { write_with_word(p, word::NVHDR, 7); },
-       sac::err_not_sac},
+       traceio::err_not_sac},
   };
 
   for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -256,7 +256,7 @@ TEST_F(read_test, damaged_or_foreign_files_fail_with_their_number_and_keep_the_h
     SCOPED_TRACE(c.what);
     float marker[2] = {5.0f, 6.0f};
     int nerr = -1;
-    sac::wsac1(dir.file("marker.sac"), marker, 2, 100.0f, 2.0f, nerr);
+    traceio::wsac1(dir.file("marker.sac"), marker, 2, 100.0f, 2.0f, nerr);
     ASSERT_EQ(nerr, 0);
 
     std::string path = dir.file("damaged" + std::to_string(i) + ".sac");
@@ -270,13 +270,13 @@ TEST_F(read_test, damaged_or_foreign_files_fail_with_their_number_and_keep_the_h
     EXPECT_EQ(int_field("NPTS"), 2);
     EXPECT_EQ(field("B"), 100.0f);
     EXPECT_EQ(field("E"), 102.0f);
-    if (c.nerr == sac::err_no_such_file) {
+    if (c.nerr == traceio::err_no_such_file) {
       EXPECT_EQ(err, "") << "the caller reports a missing file";
     } else {
       EXPECT_EQ(err.rfind("ERROR " + std::to_string(c.nerr) + ": ", 0), 0u) << err;
       EXPECT_NE(err.find(path), std::string::npos) << err;
     }
-    if (c.nerr == sac::err_not_sac) {
+    if (c.nerr == traceio::err_not_sac) {
       EXPECT_EQ(err, "ERROR 1317: not in sac format, nor byteswapped sac format. " + path + "\n");
     }
   }

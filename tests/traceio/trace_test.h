@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "test_support.h"
+#include "tests/support/test_support.h"
 #include "traceio/sac.h"
 
 struct trace_read {
@@ -27,20 +27,20 @@ class trace_test : public ::testing::Test {
   static trace_read read_trace(const std::string& path, int maximum, int room = -1) {
     trace_read r;
     r.samples.assign(static_cast<std::size_t>(room < 0 ? maximum : room), 99.0f);
-    sac::rsac1(path, r.samples.data(), r.count, r.begin, r.interval, maximum, r.nerr);
+    traceio::rsac1(path, r.samples.data(), r.count, r.begin, r.interval, maximum, r.nerr);
     return r;
   }
 
   static float field(std::string_view name) {
     float v = 0;
     int nerr = 0;
-    sac::getfhv(name, v, nerr);
+    traceio::getfhv(name, v, nerr);
     return v;
   }
   static int int_field(std::string_view name) {
     int v = 0;
     int nerr = 0;
-    sac::getnhv(name, v, nerr);
+    traceio::getnhv(name, v, nerr);
     return v;
   }
 

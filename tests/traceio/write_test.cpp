@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "trace_test.h"
+#include "tests/traceio/trace_test.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ class write_test : public trace_test {};
 TEST_F(write_test, fresh_trace_is_a_time_series_with_everything_else_undefined) {
   float samples[3] = {1.0f, -2.0f, 0.5f};
   int nerr = -1;
-  sac::wsac1(dir.file("fresh.sac"), samples, 3, 10.0f, 0.25f, nerr);
+  traceio::wsac1(dir.file("fresh.sac"), samples, 3, 10.0f, 0.25f, nerr);
   ASSERT_EQ(nerr, 0);
   std::string bytes = testsupport::read_file(dir.file("fresh.sac"));
   EXPECT_EQ(bytes, machine_order_bytes(sac_bytes({1.0f, -2.0f, 0.5f}, 0.25f, 10.0f)));
@@ -45,22 +45,22 @@ TEST_F(write_test, fresh_trace_is_a_time_series_with_everything_else_undefined) 
 TEST_F(write_test, header_in_memory_is_written_at_the_published_offsets) {
   float samples[4] = {4, 3, 2, 1};
   int nerr = -1;
-  sac::wsac1(dir.file("a.sac"), samples, 4, 0.0f, 1.0f, nerr);
-  sac::setfhv("T6", 0.125f, nerr);
-  sac::setfhv("USER6", -7.5f, nerr);
-  sac::setfhv("STLA", 34.9f, nerr);
-  sac::setnhv("NZYEAR", 2021, nerr);
-  sac::setihv("IDEP", "IVEL", nerr);
-  sac::setihv("IZTYPE", "IO", nerr);
-  sac::setlhv("LPSPOL", true, nerr);
-  sac::setlhv("LCALDA", false, nerr);
-  sac::setkhv("KSTNM", "COLA", nerr);
-  sac::setkhv("KEVNM", "Alaska", nerr);
-  sac::setkhv("KT6", "llf", nerr);
-  sac::setkhv("KCMPNM", "BHZ", nerr);
-  sac::setkhv("KINST", "STS-1", nerr);
+  traceio::wsac1(dir.file("a.sac"), samples, 4, 0.0f, 1.0f, nerr);
+  traceio::setfhv("T6", 0.125f, nerr);
+  traceio::setfhv("USER6", -7.5f, nerr);
+  traceio::setfhv("STLA", 34.9f, nerr);
+  traceio::setnhv("NZYEAR", 2021, nerr);
+  traceio::setihv("IDEP", "IVEL", nerr);
+  traceio::setihv("IZTYPE", "IO", nerr);
+  traceio::setlhv("LPSPOL", true, nerr);
+  traceio::setlhv("LCALDA", false, nerr);
+  traceio::setkhv("KSTNM", "COLA", nerr);
+  traceio::setkhv("KEVNM", "Alaska", nerr);
+  traceio::setkhv("KT6", "llf", nerr);
+  traceio::setkhv("KCMPNM", "BHZ", nerr);
+  traceio::setkhv("KINST", "STS-1", nerr);
   ASSERT_EQ(nerr, 0);
-  sac::wsac0(dir.file("b.sac"), nullptr, samples, nerr);
+  traceio::wsac0(dir.file("b.sac"), nullptr, samples, nerr);
   ASSERT_EQ(nerr, 0);
 
   std::string bytes = testsupport::read_file(dir.file("b.sac"));
@@ -87,9 +87,9 @@ TEST_F(write_test, unevenly_spaced_trace_gets_its_x_section_after_the_samples) {
   float y[3] = {1, 2, 3};
   float x[3] = {10, 20, 40};
   int nerr = -1;
-  sac::wsac1(dir.file("a.sac"), y, 3, 0.0f, 1.0f, nerr);
-  sac::setlhv("LEVEN", false, nerr);
-  sac::wsac0(dir.file("uneven.sac"), x, y, nerr);
+  traceio::wsac1(dir.file("a.sac"), y, 3, 0.0f, 1.0f, nerr);
+  traceio::setlhv("LEVEN", false, nerr);
+  traceio::wsac0(dir.file("uneven.sac"), x, y, nerr);
   ASSERT_EQ(nerr, 0);
   std::string bytes = testsupport::read_file(dir.file("uneven.sac"));
   EXPECT_EQ(int_at(bytes, 420), 0);
@@ -107,18 +107,18 @@ TEST_F(write_test, write_that_cannot_start_fails_and_touches_nothing) {
     int nerr;
   };
   const refused_case cases[] = {
-      {"directory missing", dir.file("no-such-dir/x.sac"), false, sac::err_cannot_create},
-      {"name is a directory", dir.file("taken"), false, sac::err_cannot_create},
-      {"NPTS undefined", dir.file("x.sac"), true, sac::err_no_npts},
+      {"directory missing", dir.file("no-such-dir/x.sac"), false, traceio::err_cannot_create},
+      {"name is a directory", dir.file("taken"), false, traceio::err_cannot_create},
+      {"NPTS undefined", dir.file("x.sac"), true, traceio::err_no_npts},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     int nerr = -1;
-    sac::wsac1(dir.file("scratch.sac"), samples, 2, 0.0f, 1.0f, nerr);
+    traceio::wsac1(dir.file("scratch.sac"), samples, 2, 0.0f, 1.0f, nerr);
     ::unlink(dir.file("scratch.sac").c_str());
-    if (c.undefined_npts) sac::setnhv("NPTS", -12345, nerr);
+    if (c.undefined_npts) traceio::setnhv("NPTS", -12345, nerr);
     testing::internal::CaptureStderr();
-    sac::wsac0(c.name, nullptr, samples, nerr);
+    traceio::wsac0(c.name, nullptr, samples, nerr);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(nerr, c.nerr);
     EXPECT_EQ(err.rfind("ERROR " + std::to_string(c.nerr) + ": ", 0), 0u) << err;
@@ -138,13 +138,13 @@ TEST_F(write_test, write_cut_short_by_the_file_size_limit_leaves_the_old_file) {
     rlimit limit{4096, 4096};
     ::setrlimit(RLIMIT_FSIZE, &limit);
     int nerr = -1;
-    sac::wsac1(dir.file("old.sac"), samples.data(), 10000, 0.0f, 1.0f, nerr);
+    traceio::wsac1(dir.file("old.sac"), samples.data(), 10000, 0.0f, 1.0f, nerr);
     ::_exit(nerr);
   }
   int status = 0;
   ::waitpid(child, &status, 0);
   ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), sac::err_write_failed);
+  EXPECT_EQ(WEXITSTATUS(status), traceio::err_write_failed);
   EXPECT_EQ(testsupport::read_file(dir.file("old.sac")), old_content);
   EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"old.sac"}));
 }
@@ -154,7 +154,7 @@ TEST_F(write_test, symbolic_link_at_the_name_is_replaced_and_its_target_kept) {
   ASSERT_EQ(::symlink("target", dir.file("link.sac").c_str()), 0);
   float samples[2] = {1, 2};
   int nerr = -1;
-  sac::wsac1(dir.file("link.sac"), samples, 2, 0.0f, 1.0f, nerr);
+  traceio::wsac1(dir.file("link.sac"), samples, 2, 0.0f, 1.0f, nerr);
   ASSERT_EQ(nerr, 0);
 
   struct stat st;
@@ -172,7 +172,7 @@ TEST_F(write_test, new_file_gets_0666_less_the_umask) {
     float samples[1] = {1};
     int nerr = -1;
     std::string name = dir.file(std::to_string(mask) + ".sac");
-    sac::wsac1(name, samples, 1, 0.0f, 1.0f, nerr);
+    traceio::wsac1(name, samples, 1, 0.0f, 1.0f, nerr);
     ::umask(previous);
     ASSERT_EQ(nerr, 0);
     struct stat st;
@@ -184,7 +184,7 @@ TEST_F(write_test, new_file_gets_0666_less_the_umask) {
 TEST_F(write_test, trailing_blanks_of_the_name_are_not_part_of_it) {
   float samples[1] = {1};
   int nerr = -1;
-  sac::wsac1(dir.file("named.sac") + "      ", samples, 1, 0.0f, 1.0f, nerr);
+  traceio::wsac1(dir.file("named.sac") + "      ", samples, 1, 0.0f, 1.0f, nerr);
   ASSERT_EQ(nerr, 0);
   EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"named.sac"}));
   trace_read r = read_trace(dir.file("named.sac") + "   ", 1);

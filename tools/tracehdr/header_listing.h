@@ -8,6 +8,6 @@
 namespace tracehdr {
 
 // The listing of h; undefined fields only when every field is asked for.
-std::string list_header(const sac::header& h, bool every_field);
+std::string list_header(const traceio::header& h, bool every_field);
 
 }  // namespace tracehdr

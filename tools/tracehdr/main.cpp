@@ -15,11 +15,11 @@ constexpr std::string_view usage = "usage: tracehdr [-a] [-s] FILE...\n";
 
 std::string_view reason(int nerr) {
   switch (nerr) {
-    case sac::err_not_sac:
+    case traceio::err_not_sac:
       return "not in sac format, nor byteswapped sac format.";
-    case sac::err_short_file:
+    case traceio::err_short_file:
       return "file is shorter than its header and data";
-    case sac::err_bad_npts:
+    case traceio::err_bad_npts:
       return "number of points (NPTS) is negative or too large";
     default:
       return "cannot be opened or read";
@@ -32,13 +32,13 @@ void write_to(std::FILE* stream, std::string_view text) {
 
 // Lists one file; false when it cannot be read.
 bool list_file(const std::string& name, bool every_field, bool statistics) {
-  sac::header h;
+  traceio::header h;
   std::vector<float> samples;
   int nerr = 0;
   if (statistics)
-    sac::read_header_and_samples(name, h, samples, nerr);
+    traceio::read_header_and_samples(name, h, samples, nerr);
   else
-    sac::read_header(name, h, nerr);
+    traceio::read_header(name, h, nerr);
   if (nerr != 0) {
     std::fflush(stdout);
     write_to(stderr, "tracehdr: " + name + ": " + std::string(reason(nerr)) + "\n");

@@ -12,17 +12,17 @@ namespace {
 constexpr int word_delta = 0;
 constexpr int word_b = 5;
 
-float header_real(const sac::header& h, int word) { return std::bit_cast<float>(h.words[word]); }
+float header_real(const traceio::header& h, int word) { return std::bit_cast<float>(h.words[word]); }
 
-std::string at_time(const sac::header& h, std::size_t index) {
+std::string at_time(const traceio::header& h, std::size_t index) {
   // In double, so that a long trace does not show the rounding of its index.
   double t = header_real(h, word_b) + static_cast<double>(index) * header_real(h, word_delta);
-  return " at " + ff::format_real(static_cast<float>(t)) + " s";
+  return " at " + freeform::format_real(static_cast<float>(t)) + " s";
 }
 
 }  // namespace
 
-std::string sample_statistics(const sac::header& h, const std::vector<float>& samples) {
+std::string sample_statistics(const traceio::header& h, const std::vector<float>& samples) {
   if (samples.empty()) return "samples: none\n";
   std::size_t lowest = 0, highest = 0;
   double sum = 0;
@@ -34,10 +34,10 @@ std::string sample_statistics(const sac::header& h, const std::vector<float>& sa
   std::size_t peak = std::fabs(samples[lowest]) > std::fabs(samples[highest]) ? lowest : highest;
   auto mean = static_cast<float>(sum / static_cast<double>(samples.size()));
   return "samples: " + std::to_string(samples.size()) + "\n" +
-         "minimum = " + ff::format_real(samples[lowest]) + at_time(h, lowest) + "\n" +
-         "maximum = " + ff::format_real(samples[highest]) + at_time(h, highest) + "\n" +
-         "mean = " + ff::format_real(mean) + "\n" +
-         "peak amplitude = " + ff::format_real(std::fabs(samples[peak])) + at_time(h, peak) + "\n";
+         "minimum = " + freeform::format_real(samples[lowest]) + at_time(h, lowest) + "\n" +
+         "maximum = " + freeform::format_real(samples[highest]) + at_time(h, highest) + "\n" +
+         "mean = " + freeform::format_real(mean) + "\n" +
+         "peak amplitude = " + freeform::format_real(std::fabs(samples[peak])) + at_time(h, peak) + "\n";
 }
 
 }  // namespace tracehdr

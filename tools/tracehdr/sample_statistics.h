@@ -8,6 +8,6 @@
 
 namespace tracehdr {
 
-std::string sample_statistics(const sac::header& h, const std::vector<float>& samples);
+std::string sample_statistics(const traceio::header& h, const std::vector<float>& samples);
 
 }  // namespace tracehdr
