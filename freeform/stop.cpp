@@ -1,28 +1,19 @@
 #include "freeform/stop.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
+
+#include "posixio/exit_status.h"
 
 namespace freeform {
 
-namespace {
-[[noreturn]] void end_run(std::string_view line, int status) {
-  std::fflush(stdout);
-  if (!line.empty()) {
-    std::string text(line);
-    text += '\n';
-    std::fputs(text.c_str(), stderr);
-  }
-  std::fflush(stderr);
-  std::exit(status);
+void stop(std::string_view message) {
+  posixio::end_run(posixio::exit_status::success, "STOP " + std::string(message));
 }
-}  // namespace
 
-void stop(std::string_view message) { end_run("STOP " + std::string(message), 0); }
+void stop() { posixio::end_run(posixio::exit_status::success); }
 
-void stop() { end_run({}, 0); }
-
-void input_error(std::string_view message) { end_run(message, input_error_status); }
+void input_error(std::string_view message) {
+  posixio::end_run(posixio::exit_status::input_error, message);
+}
 
 }  // namespace freeform

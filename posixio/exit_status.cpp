@@ -1,0 +1,20 @@
+#include "posixio/exit_status.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace posixio {
+
+void end_run(exit_status status, std::string_view message) {
+  std::fflush(stdout);
+  if (!message.empty()) {
+    std::string line(message);
+    line += '\n';
+    std::fputs(line.c_str(), stderr);
+  }
+  std::fflush(stderr);
+  std::exit(static_cast<int>(status));
+}
+
+}  // namespace posixio
