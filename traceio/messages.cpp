@@ -1,12 +1,12 @@
 #include "traceio/messages.h"
 
-#include <unistd.h>
-
-#include <cerrno>
+#include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <string>
+
+#include "posixio/exit_status.h"
+#include "posixio/file_io.h"
 
 namespace traceio::detail {
 namespace {
@@ -25,17 +25,7 @@ message_table& messages() {
 
 void write_error_line(std::string line) {
   line += '\n';
-  const char* p = line.data();
-  std::size_t left = line.size();
-  while (left > 0) {
-    ssize_t n = ::write(2, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
+  posixio::write_all(2, line);
 }
 
 std::string_view trim(std::string_view s) {
@@ -63,20 +53,23 @@ void load_messages() {
   message_table& table = messages();
   if (table.loaded) return;
   const char* dir = std::getenv("SACAUX");
-  if (dir == nullptr || *dir == '\0') {
-    write_error_line("ERROR: Environmental variable SACAUX not defined.");
-    std::exit(1);
-  }
+  if (dir == nullptr || *dir == '\0')
+    posixio::end_run(posixio::exit_status::failure,
+                     "ERROR: Environmental variable SACAUX not defined.");
   table.loaded = true;
   std::string path = std::string(dir) + "/messages";
-  std::ifstream in(path);
-  if (!in) {
+  std::string text;
+  if (!posixio::read_file(path, text)) {
     write_error_line("ERROR " + std::to_string(err_message_file) +
                      ": cannot open message file: " + path);
     return;
   }
-  std::string line;
-  while (std::getline(in, line)) parse_line(line, table.texts);
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    std::size_t end = std::min(rest.find('\n'), rest.size());
+    parse_line(rest.substr(0, end), table.texts);
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+  }
 }
 
 void report(int number, std::string_view detail) {
