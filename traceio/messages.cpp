@@ -1,10 +1,10 @@
 #include "traceio/messages.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <string>
 
+#include "freeform/words.h"
 #include "posixio/exit_status.h"
 #include "posixio/file_io.h"
 
@@ -28,23 +28,16 @@ void write_error_line(std::string line) {
   posixio::write_all(2, line);
 }
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-    s.remove_suffix(1);
-  return s;
-}
-
 // One "NUMBER TEXT" line; comments, blank and malformed lines are skipped.
 void parse_line(std::string_view line, std::map<int, std::string>& texts) {
-  line = trim(line);
+  line = freeform::trim(line);
   if (line.empty() || line.front() == '#') return;
   std::size_t digits = 0;
   while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9') ++digits;
   if (digits == 0 || digits > 9) return;
   if (digits < line.size() && line[digits] != ' ' && line[digits] != '\t') return;
   int number = std::stoi(std::string(line.substr(0, digits)));
-  texts[number] = std::string(trim(line.substr(digits)));
+  texts[number] = std::string(freeform::trim(line.substr(digits)));
 }
 
 }  // namespace
@@ -64,12 +57,7 @@ void load_messages() {
                      ": cannot open message file: " + path);
     return;
   }
-  std::string_view rest = text;
-  while (!rest.empty()) {
-    std::size_t end = std::min(rest.find('\n'), rest.size());
-    parse_line(rest.substr(0, end), table.texts);
-    rest.remove_prefix(std::min(end + 1, rest.size()));
-  }
+  for (std::string_view line : freeform::lines_of(text)) parse_line(line, table.texts);
 }
 
 void report(int number, std::string_view detail) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "freeform/fixed_text.h"
@@ -27,6 +28,26 @@ std::optional<field> lookup(std::string_view name, field_kind kind, int& nerr) {
   }
   nerr = 0;
   return f;
+}
+
+// Reads a field of the header in memory into value; 1336 (reported) when
+// the field is undefined, 1337 when there is no such field of that kind.
+template <typename Value, typename Read>
+void get_field(std::string_view name, field_kind kind, Value& value, int& nerr, Read read) {
+  std::optional<field> f = lookup(name, kind, nerr);
+  if (!f) return;
+  const header& h = current_header();
+  value = std::invoke(read, h, *f);
+  if (h.is_undefined(*f)) nerr = fail(err_undefined, name);
+}
+
+// An enumerated field as getihv gives it: the name of its value, or the
+// code when it has no name, blank-padded to 8 characters.
+std::string value_name(const header& h, field f) {
+  std::optional<std::string_view> name = h.enum_name(f);
+  std::string value = name ? std::string(*name) : std::to_string(h.code(f));
+  if (value.size() < 8) value.resize(8, ' ');
+  return value;
 }
 
 // What rsac1 leaves in memory after reading count samples.
@@ -116,41 +137,23 @@ void wsac1(std::string_view name, const float* samples, int count, float begin, 
 }
 
 void getfhv(std::string_view field_name, float& value, int& nerr) {
-  auto f = lookup(field_name, field_kind::real, nerr);
-  if (!f) return;
-  value = current_header().real(*f);
-  if (current_header().is_undefined(*f)) nerr = fail(err_undefined, field_name);
+  get_field(field_name, field_kind::real, value, nerr, &header::real);
 }
 
 void getnhv(std::string_view field_name, int& value, int& nerr) {
-  auto f = lookup(field_name, field_kind::integer, nerr);
-  if (!f) return;
-  value = current_header().integer(*f);
-  if (current_header().is_undefined(*f)) nerr = fail(err_undefined, field_name);
+  get_field(field_name, field_kind::integer, value, nerr, &header::integer);
 }
 
 void getkhv(std::string_view field_name, std::string& value, int& nerr) {
-  auto f = lookup(field_name, field_kind::text, nerr);
-  if (!f) return;
-  value = current_header().text(*f);
-  if (current_header().is_undefined(*f)) nerr = fail(err_undefined, field_name);
+  get_field(field_name, field_kind::text, value, nerr, &header::text);
 }
 
 void getlhv(std::string_view field_name, bool& value, int& nerr) {
-  auto f = lookup(field_name, field_kind::logical, nerr);
-  if (!f) return;
-  value = current_header().logical(*f);
-  if (current_header().is_undefined(*f)) nerr = fail(err_undefined, field_name);
+  get_field(field_name, field_kind::logical, value, nerr, &header::logical);
 }
 
 void getihv(std::string_view field_name, std::string& value, int& nerr) {
-  auto f = lookup(field_name, field_kind::enumerated, nerr);
-  if (!f) return;
-  const header& h = current_header();
-  std::optional<std::string_view> name = h.enum_name(*f);
-  value = name ? std::string(*name) : std::to_string(h.code(*f));
-  if (value.size() < 8) value.resize(8, ' ');
-  if (h.is_undefined(*f)) nerr = fail(err_undefined, field_name);
+  get_field(field_name, field_kind::enumerated, value, nerr, value_name);
 }
 
 void setfhv(std::string_view field_name, float value, int& nerr) {

@@ -5,13 +5,13 @@
 // file cannot be read or a file could not be written back, an input error
 // for a wrong command line and for picks that cannot be read from standard
 // input.
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "freeform/words.h"
 #include "posixio/exit_status.h"
 #include "posixio/file_io.h"
 #include "standins/sac/command_line.h"
@@ -25,12 +25,10 @@ int main(int argc, char** argv) {
     posixio::end_run(posixio::exit_status::failure, std::string("sac: cannot read command file ") +
                                                         argv[1] + ": " + std::strerror(errno));
   standins::sac::session run;
-  std::string_view rest = text;
-  while (!run.finished && !rest.empty()) {
-    const std::size_t end = std::min(rest.find('\n'), rest.size());
-    if (std::optional<standins::sac::command> c = standins::sac::parse_command(rest.substr(0, end)))
+  for (std::string_view line : freeform::lines_of(text)) {
+    if (run.finished) break;
+    if (std::optional<standins::sac::command> c = standins::sac::parse_command(line))
       standins::sac::run_command(run, *c);
-    rest.remove_prefix(std::min(end + 1, rest.size()));
   }
   posixio::end_run(run.write_failed ? posixio::exit_status::failure : posixio::exit_status::success);
 }
