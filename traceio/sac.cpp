@@ -57,7 +57,7 @@ void keep_in_memory(header h, std::int32_t count) {
   current_header() = h;
 }
 
-int read_samples(const std::string& path, float* samples, int& count, float& begin, float& interval,
+int read_into_buffer(const std::string& path, float* samples, int& count, float& begin, float& interval,
                  int maximum) {
   detail::opened_trace file;
   int nerr = detail::open_trace(path, file);
@@ -113,7 +113,7 @@ header& current_header() {
 void rsac1(std::string_view name, float* samples, int& count, float& begin, float& interval,
            int maximum, int& nerr) {
   detail::load_messages();
-  nerr = read_samples(std::string(without_trailing_blanks(name)), samples, count, begin, interval,
+  nerr = read_into_buffer(std::string(without_trailing_blanks(name)), samples, count, begin, interval,
                       maximum);
 }
 
