@@ -296,8 +296,8 @@ TEST_F(sac_run, FilesThatAreNoTracesOrNotEvenlySpacedAreSkippedWithTheirNumber) 
   };
   ts::sac_bytes uneven = response_spectrum();
   uneven.integer(ts::word::LEVEN, 0);
-  uneven.samples().insert(uneven.samples().end(), response_spectrum().samples().begin(),
-                          response_spectrum().samples().end());
+  const std::vector<float> x_section = uneven.samples();
+  uneven.samples().insert(uneven.samples().end(), x_section.begin(), x_section.end());
   const std::string whole = response_spectrum().bytes();
   const refused cases[] = {{"text.sac", std::string(700, 'x'), "1317"},
                            {"uneven.sac", uneven.bytes(), "801"},
