@@ -44,7 +44,7 @@ stamp_result update_header(const event_record& event, const date_time& origin,
   traceio::setfhv("EVLA", event.latitude, nerr);
   traceio::setfhv("EVLO", event.longitude, nerr);
   traceio::setfhv("EVDP", event.depth, nerr);
-  traceio::setfhv("EVEL", -12345.0f, nerr);
+  traceio::setfhv("EVEL", traceio::undefined_real, nerr);
   log_block += freeform::format_line(name, ": event coordinates:", event.latitude, event.longitude,
                                event.depth);
   traceio::setfhv("USER8", event.mb, nerr);

@@ -1,3 +1,3 @@
 #include "epistamp/stamping_run.h"
 
-int main(int argc, char** argv) { return epistamp::stamping_run(argc, argv); }
+int main(int argc, char** argv) { posixio::end_run(epistamp::stamping_run(argc, argv)); }

@@ -1,8 +1,6 @@
 #include "epistamp/stamping_run.h"
 
-#include <signal.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <string>
 #include <string_view>
@@ -18,6 +16,8 @@
 #include "freeform/output.h"
 #include "freeform/stop.h"
 #include "freeform/text_file.h"
+#include "posixio/file_io.h"
+#include "posixio/file_size_signal.h"
 #include "traceio/sac.h"
 
 namespace epistamp {
@@ -48,8 +48,7 @@ event_record read_event(const char* list) {
 
 void log_text(int log, std::string_view text) {
   if (append_to_log(log, text)) return;
-  const std::string message = std::string("epistamp: cannot write to \"") + log_name + "\"\n";
-  [[maybe_unused]] ssize_t n = ::write(2, message.data(), message.size());
+  posixio::write_all(2, std::string("epistamp: cannot write to \"") + log_name + "\"\n");
 }
 
 std::string run_lines(const event_record& e) {
@@ -93,16 +92,16 @@ bool stamp_trace(const char* argument, const event_record& event, const date_tim
 
 }  // namespace
 
-int stamping_run(int argc, char** argv) {
+posixio::exit_status stamping_run(int argc, char** argv) {
   // Beyond a file-size limit a write then fails and is reported, instead of
   // ending the run halfway.
-  ::signal(SIGXFSZ, SIG_IGN);
+  const posixio::file_size_signal_ignored for_the_whole_run;
 
   const bool have_event_list = file_exists("event.list");
   const bool have_eqinfo = file_exists("eqinfo");
   if (!have_event_list && !have_eqinfo) {
     freeform::say("create \"event.list\" or \"eqinfo (NEIC)\" first");
-    return 0;
+    return posixio::exit_status::success;
   }
   const event_record event = read_event(have_event_list ? "event.list" : "eqinfo");
   const date_time origin = origin_time_of(event);
@@ -115,7 +114,7 @@ int stamping_run(int argc, char** argv) {
   std::string log_block;
   for (int i = 1; i < argc; ++i)
     all_stamped = stamp_trace(argv[i], event, origin, log, log_block) && all_stamped;
-  return all_stamped ? 0 : 1;
+  return all_stamped ? posixio::exit_status::success : posixio::exit_status::failure;
 }
 
 }  // namespace epistamp

@@ -10,6 +10,13 @@
 
 namespace freeform {
 
+// A blank-padded field or name without its trailing blanks: the form in
+// which a name held that way is used and compared.
+constexpr std::string_view without_trailing_blanks(std::string_view text) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
 template <std::size_t N>
 class fixed_text {
  public:
@@ -30,11 +37,7 @@ class fixed_text {
   // All N characters, trailing blanks included.
   std::string_view view() const { return {chars_.data(), N}; }
   // Without trailing blanks: the form in which a file name is used.
-  std::string_view trimmed() const {
-    std::size_t n = N;
-    while (n > 0 && chars_[n - 1] == ' ') --n;
-    return {chars_.data(), n};
-  }
+  std::string_view trimmed() const { return without_trailing_blanks(view()); }
   std::string str() const { return std::string(view()); }
 
   bool operator==(const fixed_text&) const = default;

@@ -1,10 +1,9 @@
 #include "freeform/output.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
+
+#include "posixio/file_io.h"
 
 namespace freeform {
 
@@ -23,17 +22,7 @@ void write_out(std::string_view text) {
   // Standard output is shared with the programs instcor starts: anything a
   // stdio buffer still holds must go first, and ours goes straight out.
   std::fflush(stdout);
-  const char* p = text.data();
-  std::size_t left = text.size();
-  while (left > 0) {
-    ssize_t n = ::write(1, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
+  posixio::write_all(1, text);
 }
 
 void prompt(std::string_view text) { write_out(text); }

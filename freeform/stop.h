@@ -8,10 +8,8 @@ namespace freeform {
 [[noreturn]] void stop(std::string_view message);
 // No output; exit status 0.
 [[noreturn]] void stop();
-// One line on the error stream; exit status 2. For unreadable answers and
-// list values, and files that cannot be opened.
+// One line on the error stream; exit status posixio::exit_status::input_error.
+// For unreadable answers and list values, and files that cannot be opened.
 [[noreturn]] void input_error(std::string_view message);
-
-constexpr int input_error_status = 2;
 
 }  // namespace freeform

@@ -6,7 +6,7 @@
 #include "instcor/information.h"
 #include "instcor/outside_program.h"
 #include "instcor/scratch_names.h"
-#include "traceio/replace_file.h"
+#include "posixio/replace_file.h"
 #include "traceio/sac.h"
 
 namespace instcor {
@@ -37,7 +37,7 @@ std::string picking_commands(const freeform::fixed_text<8>& user, float df, int 
 
 void write_command_file(const scratch_name& name, const std::string& commands) {
   const std::string path(name.trimmed());
-  if (traceio::replace_file(path, commands) != traceio::replace_result::ok)
+  if (posixio::replace_file(path, commands) != posixio::replace_result::ok)
     freeform::input_error("input error: cannot create the sac command file " + path);
 }
 

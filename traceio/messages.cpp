@@ -1,12 +1,12 @@
 #include "traceio/messages.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <string>
+
+#include "freeform/words.h"
+#include "posixio/exit_status.h"
+#include "posixio/file_io.h"
 
 namespace traceio::detail {
 namespace {
@@ -25,36 +25,19 @@ message_table& messages() {
 
 void write_error_line(std::string line) {
   line += '\n';
-  const char* p = line.data();
-  std::size_t left = line.size();
-  while (left > 0) {
-    ssize_t n = ::write(2, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-}
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-    s.remove_suffix(1);
-  return s;
+  posixio::write_all(2, line);
 }
 
 // One "NUMBER TEXT" line; comments, blank and malformed lines are skipped.
 void parse_line(std::string_view line, std::map<int, std::string>& texts) {
-  line = trim(line);
+  line = freeform::trim(line);
   if (line.empty() || line.front() == '#') return;
   std::size_t digits = 0;
   while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9') ++digits;
   if (digits == 0 || digits > 9) return;
   if (digits < line.size() && line[digits] != ' ' && line[digits] != '\t') return;
   int number = std::stoi(std::string(line.substr(0, digits)));
-  texts[number] = std::string(trim(line.substr(digits)));
+  texts[number] = std::string(freeform::trim(line.substr(digits)));
 }
 
 }  // namespace
@@ -63,20 +46,18 @@ void load_messages() {
   message_table& table = messages();
   if (table.loaded) return;
   const char* dir = std::getenv("SACAUX");
-  if (dir == nullptr || *dir == '\0') {
-    write_error_line("ERROR: Environmental variable SACAUX not defined.");
-    std::exit(1);
-  }
+  if (dir == nullptr || *dir == '\0')
+    posixio::end_run(posixio::exit_status::failure,
+                     "ERROR: Environmental variable SACAUX not defined.");
   table.loaded = true;
   std::string path = std::string(dir) + "/messages";
-  std::ifstream in(path);
-  if (!in) {
+  std::string text;
+  if (!posixio::read_file(path, text)) {
     write_error_line("ERROR " + std::to_string(err_message_file) +
                      ": cannot open message file: " + path);
     return;
   }
-  std::string line;
-  while (std::getline(in, line)) parse_line(line, table.texts);
+  for (std::string_view line : freeform::lines_of(text)) parse_line(line, table.texts);
 }
 
 void report(int number, std::string_view detail) {

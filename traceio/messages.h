@@ -7,7 +7,7 @@
 namespace traceio::detail {
 
 // Reads the message file, at the first call of a process only. Ends the
-// program with exit status 1 when SACAUX is not set; a missing message file
+// run with exit status 1 (failure) when SACAUX is not set; a missing message file
 // is reported once, and messages then carry their numbers only.
 void load_messages();
 

@@ -2,37 +2,27 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
+#include <functional>
 #include <optional>
 
-#include "traceio/header_access.h"
-#include "traceio/header_fields.h"
+#include "freeform/fixed_text.h"
 #include "traceio/messages.h"
-#include "traceio/replace_file.h"
 #include "traceio/trace_reader.h"
 
 namespace traceio {
 namespace {
 
-using detail::int_word;
-using detail::real_word;
-using detail::report;
-namespace word = detail::word;
-
-std::string_view without_trailing_blanks(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
+using freeform::without_trailing_blanks;
 
 int fail(int number, std::string_view detail) {
-  report(number, without_trailing_blanks(detail));
+  detail::report(number, without_trailing_blanks(detail));
   return number;
 }
 
 // The field of that name and kind, or nothing (error 1337, reported).
-std::optional<field_info> lookup(std::string_view name, field_kind kind, int& nerr) {
-  std::optional<field_info> f = find_field(name);
-  if (!f || f->kind != kind) {
+std::optional<field> lookup(std::string_view name, field_kind kind, int& nerr) {
+  std::optional<field> f = find_field(name);
+  if (!f || info(*f).kind != kind) {
     nerr = fail(err_no_such_field, name);
     return std::nullopt;
   }
@@ -40,169 +30,159 @@ std::optional<field_info> lookup(std::string_view name, field_kind kind, int& ne
   return f;
 }
 
-char* text_of(header& h, const field_info& f) {
-  return reinterpret_cast<char*>(h.words.data()) + f.word * 4;
+// Reads a field of the header in memory into value; 1336 (reported) when
+// the field is undefined, 1337 when there is no such field of that kind.
+template <typename Value, typename Read>
+void get_field(std::string_view name, field_kind kind, Value& value, int& nerr, Read read) {
+  std::optional<field> f = lookup(name, kind, nerr);
+  if (!f) return;
+  const header& h = current_header();
+  value = std::invoke(read, h, *f);
+  if (h.is_undefined(*f)) nerr = fail(err_undefined, name);
 }
 
-bool is_undefined_text(std::string_view text) { return without_trailing_blanks(text) == "-12345"; }
+// An enumerated field as getihv gives it: the name of its value, or the
+// code when it has no name, blank-padded to 8 characters.
+std::string value_name(const header& h, field f) {
+  std::optional<std::string_view> name = h.enum_name(f);
+  std::string value = name ? std::string(*name) : std::to_string(h.code(f));
+  if (value.size() < 8) value.resize(8, ' ');
+  return value;
+}
 
-int read_samples(const std::string& path, float* samples, int& count, float& begin, float& interval,
+// What rsac1 leaves in memory after reading count samples.
+void keep_in_memory(header h, std::int32_t count) {
+  h.set_integer(field::NPTS, count);
+  h.set_real(field::E, end_time(h.real(field::B), count, h.real(field::DELTA)));
+  current_header() = h;
+}
+
+int read_into_buffer(const std::string& path, float* samples, int& count, float& begin, float& interval,
                  int maximum) {
-  detail::opened_trace trace;
-  int nerr = detail::open_trace(path, trace);
+  detail::opened_trace file;
+  int nerr = detail::open_trace(path, file);
   if (nerr == err_no_such_file) return nerr;
   if (nerr != 0) return fail(nerr, path);
-  if (int_word(trace.h, word::LEVEN) == 0) return fail(err_not_evenly, path);
+  if (!is_evenly_spaced(file.header)) return fail(err_not_evenly, path);
 
-  std::int32_t npts = int_word(trace.h, word::NPTS);
+  std::int32_t npts = file.header.integer(field::NPTS);
   std::int32_t wanted = std::min(npts, std::max(maximum, 0));
-  auto bytes = static_cast<std::size_t>(wanted) * 4;
-  long long got = detail::read_fully(trace.fd, samples, bytes);
-  if (got < 0) return err_no_such_file;
-  if (static_cast<std::size_t>(got) < bytes) return fail(err_short_file, path);
-  if (trace.swapped) detail::swap_words(samples, static_cast<std::size_t>(wanted));
+  nerr = detail::read_samples(file, samples, static_cast<std::size_t>(wanted));
+  if (nerr == err_short_file) return fail(nerr, path);
+  if (nerr != 0) return nerr;
 
-  float b = real_word(trace.h, word::B);
-  float delta = real_word(trace.h, word::DELTA);
-  detail::set_int_word(trace.h, word::NPTS, wanted);
-  detail::set_real_word(trace.h, word::E, detail::end_time(b, wanted, delta));
-  current_header() = trace.h;
+  keep_in_memory(file.header, wanted);
   count = wanted;
-  begin = b;
-  interval = delta;
+  begin = file.header.real(field::B);
+  interval = file.header.real(field::DELTA);
   return npts > wanted ? err_cut : 0;
 }
 
-int write_trace(std::string_view name, const float* x_samples, const float* samples) {
-  std::string path(without_trailing_blanks(name));
+int write_in_memory(std::string_view name, const float* x_samples, const float* samples) {
   const header& h = current_header();
-  std::int32_t npts = int_word(h, word::NPTS);
-  if (npts < 0) return fail(err_no_npts, path);
-  auto section = static_cast<std::size_t>(npts) * 4;
-  bool paired = detail::data_sections(h) == 2;
-  if (section > 0 && (samples == nullptr || (paired && x_samples == nullptr)))
-    return fail(err_write_failed, path);
-
-  byte_span pieces[] = {{h.words.data(), header_bytes}, {samples, section}, {x_samples, section}};
-  switch (replace_file(path, pieces, paired ? 3 : 2)) {
-    case replace_result::ok:
-      return 0;
-    case replace_result::cannot_create:
-      return fail(err_cannot_create, path);
-    case replace_result::write_failed:
-      break;
-  }
-  return fail(err_write_failed, path);
+  std::int32_t npts = std::max(h.integer(field::NPTS), 0);
+  auto section = [npts](const float* values) {
+    return values ? std::span<const float>(values, static_cast<std::size_t>(npts))
+                  : std::span<const float>();
+  };
+  int nerr = write_trace(name, h, section(samples), section(x_samples));
+  return nerr == 0 ? 0 : fail(nerr, name);
 }
 
 header fresh_header(int count, float begin, float interval) {
-  header h = undefined_header();
-  detail::set_int_word(h, word::NVHDR, 6);
-  detail::set_int_word(h, word::IFTYPE, detail::code_ITIME);
-  detail::set_int_word(h, word::LEVEN, 1);
-  detail::set_int_word(h, word::LOVROK, 1);
-  detail::set_int_word(h, word::LCALDA, 1);
-  detail::set_int_word(h, word::NPTS, count);
-  detail::set_real_word(h, word::B, begin);
-  detail::set_real_word(h, word::DELTA, interval);
-  detail::set_real_word(h, word::E, detail::end_time(begin, count, interval));
+  header h;
+  h.set_integer(field::NVHDR, 6);
+  h.set_enum(field::IFTYPE, "ITIME");
+  h.set_logical(field::LEVEN, true);
+  h.set_logical(field::LOVROK, true);
+  h.set_logical(field::LCALDA, true);
+  h.set_integer(field::NPTS, count);
+  h.set_real(field::B, begin);
+  h.set_real(field::DELTA, interval);
+  h.set_real(field::E, end_time(begin, count, interval));
   return h;
 }
 
 }  // namespace
 
+header& current_header() {
+  static header h;
+  return h;
+}
+
 void rsac1(std::string_view name, float* samples, int& count, float& begin, float& interval,
            int maximum, int& nerr) {
   detail::load_messages();
-  nerr = read_samples(std::string(without_trailing_blanks(name)), samples, count, begin, interval,
+  nerr = read_into_buffer(std::string(without_trailing_blanks(name)), samples, count, begin, interval,
                       maximum);
 }
 
+void adopt_trace(std::string_view name, trace& read, int& nerr) {
+  detail::load_messages();
+  nerr = is_evenly_spaced(read.header) ? 0 : fail(err_not_evenly, name);
+  if (nerr != 0) return;
+  keep_in_memory(read.header, read.header.integer(field::NPTS));
+  read.header = current_header();
+}
+
 void wsac0(std::string_view name, const float* x_samples, const float* samples, int& nerr) {
-  nerr = write_trace(name, x_samples, samples);
+  nerr = write_in_memory(name, x_samples, samples);
 }
 
 void wsac1(std::string_view name, const float* samples, int count, float begin, float interval,
            int& nerr) {
   detail::load_messages();
   current_header() = fresh_header(count, begin, interval);
-  nerr = write_trace(name, nullptr, samples);
+  nerr = write_in_memory(name, nullptr, samples);
 }
 
-void getfhv(std::string_view field, float& value, int& nerr) {
-  auto f = lookup(field, field_kind::real, nerr);
-  if (!f) return;
-  value = real_word(current_header(), f->word);
-  if (value == undefined_float) nerr = fail(err_undefined, field);
+void getfhv(std::string_view field_name, float& value, int& nerr) {
+  get_field(field_name, field_kind::real, value, nerr, &header::real);
 }
 
-void getnhv(std::string_view field, int& value, int& nerr) {
-  auto f = lookup(field, field_kind::integer, nerr);
-  if (!f) return;
-  value = int_word(current_header(), f->word);
-  if (value == undefined_int) nerr = fail(err_undefined, field);
+void getnhv(std::string_view field_name, int& value, int& nerr) {
+  get_field(field_name, field_kind::integer, value, nerr, &header::integer);
 }
 
-void getkhv(std::string_view field, std::string& value, int& nerr) {
-  auto f = lookup(field, field_kind::text, nerr);
-  if (!f) return;
-  value.assign(text_of(current_header(), *f), static_cast<std::size_t>(f->length));
-  if (is_undefined_text(value)) nerr = fail(err_undefined, field);
+void getkhv(std::string_view field_name, std::string& value, int& nerr) {
+  get_field(field_name, field_kind::text, value, nerr, &header::text);
 }
 
-void getlhv(std::string_view field, bool& value, int& nerr) {
-  auto f = lookup(field, field_kind::logical, nerr);
-  if (!f) return;
-  std::int32_t stored = int_word(current_header(), f->word);
-  value = stored != 0 && stored != undefined_int;
-  if (stored == undefined_int) nerr = fail(err_undefined, field);
+void getlhv(std::string_view field_name, bool& value, int& nerr) {
+  get_field(field_name, field_kind::logical, value, nerr, &header::logical);
 }
 
-void getihv(std::string_view field, std::string& value, int& nerr) {
-  auto f = lookup(field, field_kind::enumerated, nerr);
-  if (!f) return;
-  std::int32_t code = int_word(current_header(), f->word);
-  std::optional<std::string_view> name = enum_name(code);
-  value = name ? std::string(*name) : std::to_string(code);
-  if (value.size() < 8) value.resize(8, ' ');
-  if (code == undefined_int) nerr = fail(err_undefined, field);
+void getihv(std::string_view field_name, std::string& value, int& nerr) {
+  get_field(field_name, field_kind::enumerated, value, nerr, value_name);
 }
 
-void setfhv(std::string_view field, float value, int& nerr) {
-  auto f = lookup(field, field_kind::real, nerr);
-  if (f) detail::set_real_word(current_header(), f->word, value);
+void setfhv(std::string_view field_name, float value, int& nerr) {
+  auto f = lookup(field_name, field_kind::real, nerr);
+  if (f) current_header().set_real(*f, value);
 }
 
-void setnhv(std::string_view field, int value, int& nerr) {
-  auto f = lookup(field, field_kind::integer, nerr);
-  if (f) detail::set_int_word(current_header(), f->word, value);
+void setnhv(std::string_view field_name, int value, int& nerr) {
+  auto f = lookup(field_name, field_kind::integer, nerr);
+  if (f) current_header().set_integer(*f, value);
 }
 
-void setlhv(std::string_view field, bool value, int& nerr) {
-  auto f = lookup(field, field_kind::logical, nerr);
-  if (f) detail::set_int_word(current_header(), f->word, value ? 1 : 0);
+void setlhv(std::string_view field_name, bool value, int& nerr) {
+  auto f = lookup(field_name, field_kind::logical, nerr);
+  if (f) current_header().set_logical(*f, value);
 }
 
-void setkhv(std::string_view field, std::string_view value, int& nerr) {
-  auto f = lookup(field, field_kind::text, nerr);
-  if (!f) return;
-  char* at = text_of(current_header(), *f);
-  auto width = static_cast<std::size_t>(f->length);
-  std::memset(at, ' ', width);
-  std::memcpy(at, value.data(), std::min(value.size(), width));
+void setkhv(std::string_view field_name, std::string_view value, int& nerr) {
+  auto f = lookup(field_name, field_kind::text, nerr);
+  if (f) current_header().set_text(*f, value);
 }
 
-void setihv(std::string_view field, std::string_view value_name, int& nerr) {
-  auto f = lookup(field, field_kind::enumerated, nerr);
-  if (!f) return;
-  std::optional<int> code = enum_code(value_name);
-  detail::set_int_word(current_header(), f->word, code.value_or(undefined_int));
-  if (!code) nerr = fail(err_no_such_value, value_name);
+void setihv(std::string_view field_name, std::string_view value_name, int& nerr) {
+  auto f = lookup(field_name, field_kind::enumerated, nerr);
+  if (f && !current_header().set_enum(*f, value_name)) nerr = fail(err_no_such_value, value_name);
 }
 
 void report_error(int nerr, std::string_view name) {
-  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-  detail::report(nerr, name);
+  detail::report(nerr, without_trailing_blanks(name));
 }
 
 }  // namespace traceio

@@ -9,27 +9,20 @@
 // blank-padded fields of any length; a file name is used without its
 // trailing blanks, field and value names regardless of case on their first
 // 8 characters.
+//
+// These operations are a thin layer over the core of trace.h; they add the
+// one header in memory and the messages of messages.h.
 #include <string>
 #include <string_view>
 
+#include "traceio/errors.h"
+#include "traceio/header.h"
+#include "traceio/trace.h"
+
 namespace traceio {
 
-// Error numbers.
-inline constexpr int err_cut = -803;            // more samples than the maximum
-inline constexpr int err_cannot_create = 101;   // output file cannot be created
-inline constexpr int err_no_such_file = 108;    // input file missing or unreadable
-inline constexpr int err_write_failed = 115;    // writing the output failed
-inline constexpr int err_not_evenly = 801;      // not evenly sampled
-inline constexpr int err_not_sac = 1317;        // neither byte order fits
-inline constexpr int err_undefined = 1336;      // header field undefined
-inline constexpr int err_no_such_field = 1337;  // no such header field
-inline constexpr int err_no_such_value = 1365;  // no such enumerated value
-inline constexpr int err_short_file = 1380;     // file shorter than header + samples
-inline constexpr int err_bad_npts = 1381;       // NPTS negative or too large
-inline constexpr int err_no_npts = 1382;        // header in memory has no usable NPTS
-
-inline constexpr float undefined_float = -12345.0f;
-inline constexpr int undefined_int = -12345;
+// The one header the operations keep.
+header& current_header();
 
 void rsac1(std::string_view name, float* samples, int& count, float& begin, float& interval,
            int maximum, int& nerr);
@@ -53,6 +46,11 @@ void setnhv(std::string_view field, int value, int& nerr);
 void setlhv(std::string_view field, bool value, int& nerr);
 void setkhv(std::string_view field, std::string_view value, int& nerr);
 void setihv(std::string_view field, std::string_view value_name, int& nerr);
+
+// rsac1 for a trace the core has already read whole: reads the message
+// file, refuses a trace that is not evenly spaced (801, reported), sets E
+// from B, NPTS and DELTA and makes the header the one in memory.
+void adopt_trace(std::string_view name, trace& read, int& nerr);
 
 // Writes the message of an error number that the operations leave to their
 // caller (108 from rsac1), in the form the operations write theirs.

@@ -1,19 +1,27 @@
 #pragma once
-// Opening a trace file and checking its header, shared by the reading of a
-// whole trace and of its header only.
+// Opening a trace file and reading its sections: the one reader under the
+// core's read_trace and read_header and the facade's rsac1.
 #include <unistd.h>
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
-#include "traceio/header_fields.h"
+#include "traceio/header.h"
 
 namespace traceio::detail {
 
+// The words of a header as the file layer moves them.
+struct header_storage {
+  static std::array<std::uint32_t, traceio::header_words>& of(header& h) { return h.words_; }
+  static const std::array<std::uint32_t, traceio::header_words>& of(const header& h) { return h.words_; }
+};
+
 struct opened_trace {
   int fd = -1;
-  header h{};            // machine byte order
-  bool swapped = false;  // the file is in the other byte order
+  traceio::header header;  // machine byte order
+  bool swapped = false;    // the file is in the other byte order
   opened_trace() = default;
   opened_trace(const opened_trace&) = delete;
   opened_trace& operator=(const opened_trace&) = delete;
@@ -26,11 +34,8 @@ struct opened_trace {
 // first sample. Returns 0 or an error number (108, 1317, 1380, 1381).
 int open_trace(const std::string& path, opened_trace& trace);
 
-// Reads up to size bytes; the number read (less at the end of the file),
-// or -1 on a read error.
-long long read_fully(int fd, void* into, std::size_t size);
-
-// Swaps the byte order of each 4-byte word in place.
-void swap_words(void* words, std::size_t count);
+// Reads the next count samples into `into`, in machine byte order. Returns
+// 0, 1380 (the file ends first) or 108 (a read error).
+int read_samples(opened_trace& trace, float* into, std::size_t count);
 
 }  // namespace traceio::detail

@@ -2,14 +2,15 @@
 // NFREQ frequencies and writes it to the working directory.
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <new>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "posixio/exit_status.h"
+#include "posixio/file_io.h"
+#include "posixio/replace_file.h"
 #include "standins/evalresp/channel_selection.h"
 #include "standins/evalresp/command_line.h"
 #include "standins/evalresp/frequency_grid.h"
@@ -22,8 +23,6 @@ namespace {
 
 using namespace standins::evalresp;
 
-constexpr int failure_status = 1;
-constexpr int usage_status = 2;
 // A stage-0 sensitivity further than this (relative) from the evaluated
 // |H| at its frequency is reported, though the run goes on.
 constexpr double sensitivity_tolerance = 0.05;
@@ -38,12 +37,9 @@ struct run_failure {
 std::string read_text(const std::string& name) {
   std::error_code ec;
   if (std::filesystem::is_directory(name, ec)) fail(name + ": cannot read the file (a directory)");
-  std::ifstream in(name, std::ios::binary);
-  if (!in) fail(name + ": cannot read the file");
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) fail(name + ": cannot read the file");
-  return text.str();
+  std::string text;
+  if (!posixio::read_file(name, text)) fail(name + ": cannot read the file");
+  return text;
 }
 
 struct found_channel {
@@ -108,9 +104,9 @@ void warn_on_sensitivity(const found_channel& c) {
             << ", the stated sensitivity " << format_number(check->stated) << "\n";
 }
 
-int out_of_memory(const request& r) {
-  std::cerr << "evalresp: not enough memory for " << r.nfreq << " frequencies\n";
-  return failure_status;
+[[noreturn]] void out_of_memory(const request& r) {
+  posixio::end_run(posixio::exit_status::failure,
+                   "evalresp: not enough memory for " + std::to_string(r.nfreq) + " frequencies");
 }
 
 std::string name_for(const char* prefix, const found_channel& c) {
@@ -120,7 +116,8 @@ std::string name_for(const char* prefix, const found_channel& c) {
 }
 
 void write(const std::string& name, const std::string& content) {
-  if (!replace_file(name, content)) fail(name + ": cannot write the file");
+  if (posixio::replace_file(name, content) != posixio::replace_result::ok)
+    fail(name + ": cannot write the file");
 }
 
 void run(const request& r) {
@@ -150,19 +147,19 @@ int main(int argc, char** argv) {
   try {
     r = parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const usage_error& e) {
-    std::cerr << "evalresp: " << e.what() << "\n" << usage_text;
-    return usage_status;
+    std::string usage = usage_text;
+    if (!usage.empty() && usage.back() == '\n') usage.pop_back();
+    posixio::end_run(posixio::exit_status::input_error, "evalresp: " + std::string(e.what()) + "\n" + usage);
   }
   try {
     run(r);
   } catch (const run_failure& e) {
-    std::cerr << "evalresp: " << e.message << "\n";
-    return failure_status;
+    posixio::end_run(posixio::exit_status::failure, "evalresp: " + e.message);
   } catch (const std::bad_alloc&) {
-    return out_of_memory(r);
+    out_of_memory(r);
   } catch (const std::length_error&) {
     // More frequencies than a vector can ever hold.
-    return out_of_memory(r);
+    out_of_memory(r);
   }
-  return 0;
+  posixio::end_run(posixio::exit_status::success);
 }

@@ -1,14 +1,7 @@
 #include "standins/evalresp/output_writer.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <numbers>
 
 namespace standins::evalresp {
@@ -40,16 +33,6 @@ std::string format_lines(const std::vector<double>& f, std::size_t per_line, Col
   return out;
 }
 
-bool write_all(int fd, std::string_view content) {
-  while (!content.empty()) {
-    ssize_t n = ::write(fd, content.data(), content.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    content.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string format_number(double value) {
@@ -79,22 +62,6 @@ std::string format_phases(const std::vector<double>& f, const std::vector<std::c
     out += ' ';
     append_number(out, std::arg(h[k]) * (180.0 / std::numbers::pi));
   });
-}
-
-bool replace_file(const std::string& name, std::string_view content) {
-  std::string temporary = "." + name + ".XXXXXX";
-  int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return false;
-  bool written = write_all(fd, content);
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  written = ::fchmod(fd, 0666 & ~mask) == 0 && written;
-  written = ::close(fd) == 0 && written;
-  if (!written || std::rename(temporary.c_str(), name.c_str()) != 0) {
-    ::unlink(temporary.c_str());
-    return false;
-  }
-  return true;
 }
 
 }  // namespace standins::evalresp

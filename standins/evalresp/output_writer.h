@@ -25,9 +25,4 @@ std::string format_amplitudes(const std::vector<double>& f, const std::vector<st
 // One line per frequency: "frequency phase", the phase in degrees.
 std::string format_phases(const std::vector<double>& f, const std::vector<std::complex<double>>& h);
 
-// Writes the content to a temporary file beside the name and renames it
-// over the name, so that a failure never leaves a partial file; false on
-// failure, with nothing changed.
-bool replace_file(const std::string& name, std::string_view content);
-
 }  // namespace standins::evalresp

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "freeform/words.h"
+
 namespace standins::evalresp {
 
 resp_error::resp_error(int line_number, const std::string& message)
@@ -12,24 +14,13 @@ resp_error::resp_error(int line_number, const std::string& message)
 
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+// Blanks in a RESP line: those of any line, and vertical tabs and form feeds.
+constexpr std::string_view resp_blanks = " \t\r\v\f";
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
-  return s;
-}
+std::string_view trim(std::string_view s) { return freeform::trim(s, resp_blanks); }
 
 std::vector<std::string_view> split_words(std::string_view s) {
-  std::vector<std::string_view> words;
-  std::size_t pos = 0;
-  while (pos < s.size()) {
-    while (pos < s.size() && is_blank(s[pos])) ++pos;
-    std::size_t start = pos;
-    while (pos < s.size() && !is_blank(s[pos])) ++pos;
-    if (pos > start) words.push_back(s.substr(start, pos - start));
-  }
-  return words;
+  return freeform::split_words(s, resp_blanks);
 }
 
 std::string_view first_word(std::string_view s) {

@@ -2,27 +2,17 @@
 
 #include <cctype>
 
+#include "freeform/words.h"
+
 namespace standins::sac {
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
-  return text;
-}
+using freeform::is_blank;
+using freeform::trim;
 
 std::vector<std::string> split_words(std::string_view text) {
-  std::vector<std::string> words;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    while (pos < text.size() && is_blank(text[pos])) ++pos;
-    std::size_t start = pos;
-    while (pos < text.size() && !is_blank(text[pos])) ++pos;
-    if (pos > start) words.emplace_back(text.substr(start, pos - start));
-  }
-  return words;
+  std::vector<std::string_view> words = freeform::split_words(text);
+  return {words.begin(), words.end()};
 }
 
 }  // namespace

@@ -5,22 +5,22 @@
 
 #include "freeform/input.h"
 #include "freeform/output.h"
-#include "traceio/sac.h"
+#include "traceio/header.h"
 
 namespace standins::sac {
 namespace {
 
-constexpr std::array<const char*, 4> pick_fields{"T0", "T1", "T2", "T3"};
-constexpr std::array<const char*, 4> label_fields{"KT0", "KT1", "KT2", "KT3"};
+using traceio::field;
 
+constexpr std::array<field, 4> pick_fields{field::T0, field::T1, field::T2, field::T3};
+constexpr std::array<field, 4> label_fields{field::KT0, field::KT1, field::KT2, field::KT3};
+
+// Each pick goes into its time mark, labelled with the mark's name.
 void store_picks(trace_in_memory& trace, const std::array<float, 4>& picks) {
-  traceio::current_header() = trace.header;
-  int nerr = 0;
   for (std::size_t i = 0; i < picks.size(); ++i) {
-    traceio::setfhv(pick_fields[i], picks[i], nerr);
-    traceio::setkhv(label_fields[i], pick_fields[i], nerr);
+    trace.header.set_real(pick_fields[i], picks[i]);
+    trace.header.set_text(label_fields[i], traceio::info(pick_fields[i]).name);
   }
-  trace.header = traceio::current_header();
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "traceio/header_fields.h"
+#include "traceio/header.h"
 
 namespace standins::sac {
 

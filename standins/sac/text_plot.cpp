@@ -1,12 +1,11 @@
 #include "standins/sac/text_plot.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstdint>
-#include <string_view>
 #include <cmath>
 #include <cstdio>
-#include <optional>
+#include <string_view>
+
+#include "freeform/fixed_text.h"
 
 namespace standins::sac {
 namespace {
@@ -25,10 +24,6 @@ struct range {
   double high;
 };
 
-float header_real(const traceio::header& h, std::string_view field) {
-  return std::bit_cast<float>(h.words[static_cast<std::size_t>(traceio::find_field(field)->word)]);
-}
-
 bool drawable(double value, bool log_axis) {
   return std::isfinite(value) && (!log_axis || value > 0.0);
 }
@@ -36,8 +31,8 @@ bool drawable(double value, bool log_axis) {
 // The samples that fall inside the x limits and can be shown on the axes,
 // in plot coordinates (logarithms on a logarithmic axis).
 std::vector<point> points_to_draw(const trace_in_memory& trace, const plot_axes& axes) {
-  float begin = header_real(trace.header, "B");
-  float delta = header_real(trace.header, "DELTA");
+  float begin = trace.header.real(traceio::field::B);
+  float delta = trace.header.real(traceio::field::DELTA);
   std::vector<point> points;
   for (std::size_t k = 0; k < trace.samples.size(); ++k) {
     float x = begin + static_cast<float>(k) * delta;
@@ -130,15 +125,13 @@ std::string x_labels(const range& xr, bool x_log, std::string_view unit) {
       at -= static_cast<int>(label.size()) / 2;
     line.replace(static_cast<std::size_t>(at), label.size(), label);
   }
-  while (!line.empty() && line.back() == ' ') line.pop_back();
-  return line + " " + std::string(unit);
+  return std::string(freeform::without_trailing_blanks(line)) + " " + std::string(unit);
 }
 
 // instcor's spectra carry no reference time and have frequency on their x
 // axis; a seismogram has one and runs in seconds.
 std::string_view x_unit(const traceio::header& h) {
-  auto nzyear = static_cast<std::int32_t>(h.words[static_cast<std::size_t>(traceio::find_field("NZYEAR")->word)]);
-  return nzyear == -12345 ? "Hz" : "s";
+  return h.is_undefined(traceio::field::NZYEAR) ? "Hz" : "s";
 }
 
 }  // namespace

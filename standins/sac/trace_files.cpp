@@ -1,12 +1,10 @@
 #include "standins/sac/trace_files.h"
 
-#include <algorithm>
-#include <cstdint>
 #include <cstdio>
 #include <optional>
 
-#include "traceio/read_header.h"
 #include "traceio/sac.h"
+#include "traceio/trace.h"
 
 namespace standins::sac {
 namespace {
@@ -15,31 +13,22 @@ void report_unread(const std::string& name, int nerr) {
   std::fprintf(stderr, "cannot read %s (error %d), skipped\n", name.c_str(), nerr);
 }
 
-std::int32_t header_int(const traceio::header& h, std::string_view field) {
-  std::optional<traceio::field_info> f = traceio::find_field(field);
-  return static_cast<std::int32_t>(h.words[static_cast<std::size_t>(f->word)]);
-}
-
+// Reads the file once through the core, then takes it in as rsac1 would.
 std::optional<trace_in_memory> read_trace(const std::string& name) {
-  traceio::header h{};
-  int nerr = 0;
-  traceio::read_header(name, h, nerr);
+  traceio::outcome<traceio::trace> read = traceio::read_trace(name);
+  int nerr = read.error();
+  if (nerr == 0) traceio::adopt_trace(name, *read, nerr);
   if (nerr != 0) {
     report_unread(name, nerr);
     return std::nullopt;
   }
-  int npts = header_int(h, "NPTS");
-  trace_in_memory trace{name, {}, std::vector<float>(static_cast<std::size_t>(std::max(npts, 1)))};
-  int count = 0;
-  float begin = 0.0f, interval = 0.0f;
-  traceio::rsac1(name, trace.samples.data(), count, begin, interval, npts, nerr);
-  if (nerr > 0) {
-    report_unread(name, nerr);
-    return std::nullopt;
-  }
-  trace.samples.resize(static_cast<std::size_t>(count));
-  trace.header = traceio::current_header();
-  return trace;
+  return trace_in_memory{name, read->header, std::move(read->samples)};
+}
+
+// A file may be overwritten unless LOVROK says false; one that left it
+// unset may.
+bool may_be_overwritten(const traceio::header& h) {
+  return h.is_undefined(traceio::field::LOVROK) || h.logical(traceio::field::LOVROK);
 }
 
 }  // namespace
@@ -53,7 +42,7 @@ std::vector<trace_in_memory> read_traces(const std::vector<std::string>& names) 
 }
 
 bool write_back(const trace_in_memory& trace) {
-  if (header_int(trace.header, "LOVROK") == 0) {
+  if (!may_be_overwritten(trace.header)) {
     std::fprintf(stderr, "%s may not be overwritten (LOVROK is false), not written\n",
                  trace.name.c_str());
     return false;

@@ -286,6 +286,51 @@ TEST_F(sac_run, FileThatCannotBeReadIsSkippedAndTheNextOneIsOnTop) {
   EXPECT_EQ(ts::real_at(bytes_of(trace_name), 40), 0.3f);
 }
 
+// Files the trace layer refuses, each read once: skipped with their error
+// number, and the next file named is on top.
+TEST_F(sac_run, FilesThatAreNoTracesOrNotEvenlySpacedAreSkippedWithTheirNumber) {
+  struct refused {
+    const char* name;
+    std::string content;
+    const char* number;
+  };
+  ts::sac_bytes uneven = response_spectrum();
+  uneven.integer(ts::word::LEVEN, 0);
+  const std::vector<float> x_section = uneven.samples();
+  uneven.samples().insert(uneven.samples().end(), x_section.begin(), x_section.end());
+  const std::string whole = response_spectrum().bytes();
+  const refused cases[] = {{"text.sac", std::string(700, 'x'), "1317"},
+                           {"uneven.sac", uneven.bytes(), "801"},
+                           {"cut.sac", whole.substr(0, whole.size() - 4), "1380"}};
+  for (const refused& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_spectra();
+    ts::write_file(dir.file(c.name), c.content);
+    std::vector<std::string> lines = instcor_lines();
+    lines[3] = std::string(" r ") + c.name + " " + trace_name + "\n";
+
+    ts::run_result r = run_sac(joined(lines), picks);
+
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find(std::string("cannot read ") + c.name + " (error " + c.number + ")"),
+              std::string::npos) << r.err;
+    EXPECT_EQ(bytes_of(c.name), c.content);
+    EXPECT_EQ(ts::real_at(bytes_of(trace_name), 40), 0.3f);
+  }
+}
+
+TEST_F(sac_run, FileThatLeftLovrokUnsetIsWrittenBack) {
+  ts::sac_bytes unset = trace_spectrum();
+  unset.integer(ts::word::LOVROK, -12345);
+  unset.write(dir.file(trace_name));
+  response_spectrum().write(dir.file(response_name));
+
+  ts::run_result r = run_sac(joined(instcor_lines()), picks);
+
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ts::real_at(bytes_of(trace_name), 40), 0.3f);
+}
+
 TEST_F(sac_run, FileThatMayNotBeOverwrittenIsKeptAndTheRunFails) {
   trace_spectrum().write(dir.file(trace_name));
   ts::sac_bytes locked = response_spectrum();

@@ -3,7 +3,7 @@
 // order.
 #include <string>
 
-#include "traceio/header_fields.h"
+#include "traceio/header.h"
 
 namespace tracehdr {
 

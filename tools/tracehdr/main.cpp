@@ -1,17 +1,18 @@
 // tracehdr: lists the header fields of SAC trace files.
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "posixio/exit_status.h"
+#include "posixio/file_io.h"
 #include "tools/tracehdr/header_listing.h"
 #include "tools/tracehdr/sample_statistics.h"
-#include "traceio/read_header.h"
-#include "traceio/sac.h"
+#include "traceio/errors.h"
+#include "traceio/trace.h"
 
 namespace {
 
-constexpr std::string_view usage = "usage: tracehdr [-a] [-s] FILE...\n";
+constexpr std::string_view usage = "usage: tracehdr [-a] [-s] FILE...";
 
 std::string_view reason(int nerr) {
   switch (nerr) {
@@ -26,34 +27,28 @@ std::string_view reason(int nerr) {
   }
 }
 
-void write_to(std::FILE* stream, std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stream);
-}
+struct options {
+  bool every_field = false;
+  bool statistics = false;
+};
 
-// Lists one file; false when it cannot be read.
-bool list_file(const std::string& name, bool every_field, bool statistics) {
-  traceio::header h;
-  std::vector<float> samples;
-  int nerr = 0;
-  if (statistics)
-    traceio::read_header_and_samples(name, h, samples, nerr);
-  else
-    traceio::read_header(name, h, nerr);
-  if (nerr != 0) {
-    std::fflush(stdout);
-    write_to(stderr, "tracehdr: " + name + ": " + std::string(reason(nerr)) + "\n");
-    return false;
+// The listing of one file, or the error number of its read.
+traceio::outcome<std::string> listing_of(const std::string& name, const options& o) {
+  if (o.statistics) {
+    traceio::outcome<traceio::trace> t = traceio::read_trace(name);
+    if (!t.ok()) return traceio::outcome<std::string>::failure(t.error());
+    return name + "\n" + tracehdr::list_header(t->header, o.every_field) +
+           tracehdr::sample_statistics(*t);
   }
-  write_to(stdout, name + "\n" + tracehdr::list_header(h, every_field));
-  if (statistics) write_to(stdout, tracehdr::sample_statistics(h, samples));
-  return true;
+  traceio::outcome<traceio::header> h = traceio::read_header(name);
+  if (!h.ok()) return traceio::outcome<std::string>::failure(h.error());
+  return name + "\n" + tracehdr::list_header(*h, o.every_field);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool every_field = false;
-  bool statistics = false;
+  options o;
   bool options_done = false;
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
@@ -61,26 +56,29 @@ int main(int argc, char** argv) {
     if (!options_done && arg == "--") {
       options_done = true;
     } else if (!options_done && arg == "-a") {
-      every_field = true;
+      o.every_field = true;
     } else if (!options_done && arg == "-s") {
-      statistics = true;
+      o.statistics = true;
     } else if (!options_done && arg.size() > 1 && arg.front() == '-') {
-      write_to(stderr, usage);
-      return 2;
+      posixio::end_run(posixio::exit_status::input_error, usage);
     } else {
       files.emplace_back(arg);
     }
   }
-  if (files.empty()) {
-    write_to(stderr, usage);
-    return 2;
-  }
+  if (files.empty()) posixio::end_run(posixio::exit_status::input_error, usage);
 
   bool all_read = true;
-  for (const std::string& name : files) all_read = list_file(name, every_field, statistics) && all_read;
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    write_to(stderr, "tracehdr: error writing the listing\n");
-    return 1;
+  bool all_written = true;
+  for (const std::string& name : files) {
+    traceio::outcome<std::string> listing = listing_of(name, o);
+    if (listing.ok()) {
+      all_written = posixio::write_all(1, *listing) && all_written;
+    } else {
+      posixio::write_all(2, "tracehdr: " + name + ": " + std::string(reason(listing.error())) + "\n");
+      all_read = false;
+    }
   }
-  return all_read ? 0 : 1;
+  if (!all_written)
+    posixio::end_run(posixio::exit_status::failure, "tracehdr: error writing the listing");
+  posixio::end_run(all_read ? posixio::exit_status::success : posixio::exit_status::failure);
 }

@@ -1,6 +1,5 @@
 #include "tools/tracehdr/sample_statistics.h"
 
-#include <bit>
 #include <cmath>
 #include <cstddef>
 
@@ -9,20 +8,17 @@
 namespace tracehdr {
 namespace {
 
-constexpr int word_delta = 0;
-constexpr int word_b = 5;
-
-float header_real(const traceio::header& h, int word) { return std::bit_cast<float>(h.words[word]); }
-
 std::string at_time(const traceio::header& h, std::size_t index) {
   // In double, so that a long trace does not show the rounding of its index.
-  double t = header_real(h, word_b) + static_cast<double>(index) * header_real(h, word_delta);
+  double t = h.real(traceio::field::B) + static_cast<double>(index) * h.real(traceio::field::DELTA);
   return " at " + freeform::format_real(static_cast<float>(t)) + " s";
 }
 
 }  // namespace
 
-std::string sample_statistics(const traceio::header& h, const std::vector<float>& samples) {
+std::string sample_statistics(const traceio::trace& t) {
+  const traceio::header& h = t.header;
+  const std::vector<float>& samples = t.samples;
   if (samples.empty()) return "samples: none\n";
   std::size_t lowest = 0, highest = 0;
   double sum = 0;

@@ -1,40 +1,16 @@
-#include "traceio/replace_file.h"
+#include "posixio/replace_file.h"
 
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <climits>
 #include <cstdint>
-#include <vector>
 
-namespace traceio {
+#include "posixio/file_size_signal.h"
+
+namespace posixio {
 namespace {
-
-// While it lives, exceeding the file-size limit makes a write fail with
-// EFBIG instead of killing the program.
-class file_size_signal_ignored {
- public:
-  file_size_signal_ignored() {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    restore_ = ::sigaction(SIGXFSZ, &ignore, &previous_) == 0;
-  }
-  ~file_size_signal_ignored() {
-    if (restore_) ::sigaction(SIGXFSZ, &previous_, nullptr);
-  }
-  file_size_signal_ignored(const file_size_signal_ignored&) = delete;
-  file_size_signal_ignored& operator=(const file_size_signal_ignored&) = delete;
-
- private:
-  struct sigaction previous_ {};
-  bool restore_ = false;
-};
 
 std::string directory_of(const std::string& path) {
   std::size_t slash = path.rfind('/');
@@ -74,28 +50,6 @@ int create_temporary(const std::string& path, std::string& temp_name) {
   return -1;
 }
 
-bool write_all(int fd, const byte_span* pieces, std::size_t count) {
-  std::vector<iovec> left;
-  for (std::size_t i = 0; i < count; ++i)
-    if (pieces[i].size > 0) left.push_back({const_cast<void*>(pieces[i].data), pieces[i].size});
-  std::size_t first = 0;
-  while (first < left.size()) {
-    std::size_t batch = std::min<std::size_t>(left.size() - first, IOV_MAX);
-    ssize_t n = ::writev(fd, left.data() + first, static_cast<int>(batch));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    auto done = static_cast<std::size_t>(n);
-    while (first < left.size() && done >= left[first].iov_len) done -= left[first++].iov_len;
-    if (first < left.size()) {
-      left[first].iov_base = static_cast<char*>(left[first].iov_base) + done;
-      left[first].iov_len -= done;
-    }
-  }
-  return true;
-}
-
 void sync_directory(const std::string& path) {
   int fd = ::open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
@@ -105,7 +59,8 @@ void sync_directory(const std::string& path) {
 
 }  // namespace
 
-replace_result replace_file(const std::string& path, const byte_span* pieces, std::size_t count) {
+replace_result replace_file(const std::string& path, std::span<const byte_span> pieces,
+                            replace_mode) {
   if (path.empty() || path.back() == '/') return replace_result::cannot_create;
   std::string temp_name;
   int fd = create_temporary(path, temp_name);
@@ -114,13 +69,14 @@ replace_result replace_file(const std::string& path, const byte_span* pieces, st
   bool written;
   {
     file_size_signal_ignored guard;
-    written = write_all(fd, pieces, count) && ::fsync(fd) == 0;
+    written = write_all(fd, pieces) && ::fsync(fd) == 0;
   }
   written = (::close(fd) == 0) && written;
   if (!written) {
     ::unlink(temp_name.c_str());
     return replace_result::write_failed;
   }
+  // rename replaces a symbolic link at the name, not what it points to.
   if (::rename(temp_name.c_str(), path.c_str()) != 0) {
     ::unlink(temp_name.c_str());
     return replace_result::cannot_create;
@@ -129,9 +85,9 @@ replace_result replace_file(const std::string& path, const byte_span* pieces, st
   return replace_result::ok;
 }
 
-replace_result replace_file(const std::string& path, std::string_view content) {
-  byte_span piece{content.data(), content.size()};
-  return replace_file(path, &piece, 1);
+replace_result replace_file(const std::string& path, std::string_view content, replace_mode mode) {
+  const byte_span piece{content.data(), content.size()};
+  return replace_file(path, std::span(&piece, 1), mode);
 }
 
-}  // namespace traceio
+}  // namespace posixio

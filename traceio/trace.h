@@ -1,0 +1,74 @@
+#pragma once
+// SAC binary trace files (header version 6) as values: a trace is its
+// header and its samples, read and written by functions that take all
+// their state as arguments and keep none.
+//
+// Byte order: a file is written in the machine's byte order. Either order
+// is read: the one in which NVHDR holds a version in 1..6. Every 4-byte
+// word of the numbers and of the data is swapped in the other order; the
+// 192 bytes of text never are.
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "posixio/replace_file.h"
+#include "traceio/errors.h"
+#include "traceio/header.h"
+
+namespace traceio {
+
+struct trace {
+  traceio::header header;
+  std::vector<float> samples;  // the dependent variable, NPTS values
+  // The second data section where the file has one (see data_sections):
+  // the independent variable, or the phase or imaginary part of a spectrum.
+  std::vector<float> second;
+};
+
+// A value or the error number of the failure that took its place.
+template <typename T>
+class outcome {
+ public:
+  outcome(T value) : state_(std::move(value)) {}  // NOLINT: implicit on purpose
+  static outcome failure(int error) { return outcome(error); }
+
+  bool ok() const { return std::holds_alternative<T>(state_); }
+  int error() const { return ok() ? 0 : std::get<int>(state_); }
+  T& operator*() { return std::get<T>(state_); }
+  const T& operator*() const { return std::get<T>(state_); }
+  T* operator->() { return &std::get<T>(state_); }
+  const T* operator->() const { return &std::get<T>(state_); }
+
+ private:
+  explicit outcome(int error) : state_(error) {}
+  std::variant<T, int> state_;
+};
+
+// Only a LEVEN of 0 means unevenly spaced; files that left it unset are
+// taken as evenly spaced.
+bool is_evenly_spaced(const header& h);
+// The data sections of a file with this header: the samples, and a second
+// section when the trace is not evenly spaced or is a spectrum or x-y pair.
+int data_sections(const header& h);
+// E = B + (count - 1) * DELTA in 32-bit floats.
+float end_time(float begin, std::int32_t count, float delta);
+
+// The file's header after the checks a read of the trace makes, and the
+// file's trace. Errors: 108 (cannot be opened or read), 1317 (neither byte
+// order fits), 1380 (shorter than its header and data), 1381 (NPTS negative
+// or too large). A file name is used without its trailing blanks.
+outcome<header> read_header(std::string_view path);
+outcome<trace> read_trace(std::string_view path);
+
+// Writes the header unchanged and NPTS values of samples, and of second
+// when the header calls for a second section. Errors: 1382 (NPTS negative),
+// 101 (cannot create), 115 (a section is shorter than NPTS, or the write
+// failed). 0 on success.
+int write_trace(std::string_view path, const header& h, std::span<const float> samples,
+                std::span<const float> second = {},
+                posixio::replace_mode mode = posixio::replace_mode::fresh_file);
+
+}  // namespace traceio
