@@ -17,6 +17,13 @@ constexpr std::string_view without_trailing_blanks(std::string_view text) {
   return text;
 }
 
+// Header text as a listing shows it: some writers pad text fields with NULs
+// instead of blanks, and neither kind of padding is part of the value.
+constexpr std::string_view without_padding(std::string_view text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.remove_suffix(1);
+  return text;
+}
+
 template <std::size_t N>
 class fixed_text {
  public:

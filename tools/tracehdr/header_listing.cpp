@@ -23,9 +23,17 @@ std::string value_of(const traceio::header& h, const traceio::field_info& f) {
       if (h.is_undefined(f.id)) return std::to_string(traceio::undefined_integer);
       return h.logical(f.id) ? "TRUE" : "FALSE";
     case traceio::field_kind::text:
-      return std::string(freeform::without_trailing_blanks(h.text(f.id)));
+      return std::string(freeform::without_padding(h.text(f.id)));
   }
   return {};
+}
+
+// A text field padded with NULs after "-12345" is as undefined as one padded
+// with blanks.
+bool is_listed_undefined(const traceio::header& h, const traceio::field_info& f) {
+  if (f.kind == traceio::field_kind::text)
+    return freeform::without_padding(h.text(f.id)) == traceio::undefined_text;
+  return h.is_undefined(f.id);
 }
 
 }  // namespace
@@ -33,7 +41,7 @@ std::string value_of(const traceio::header& h, const traceio::field_info& f) {
 std::string list_header(const traceio::header& h, bool every_field) {
   std::string listing;
   for (const traceio::field_info& f : traceio::header_fields()) {
-    if (!every_field && h.is_undefined(f.id)) continue;
+    if (!every_field && is_listed_undefined(h, f)) continue;
     listing += std::string(f.name) + " = " + value_of(h, f) + "\n";
   }
   return listing;
