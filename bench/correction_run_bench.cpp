@@ -7,14 +7,15 @@
 //     script bench/numpy_correction.py doing the same job;
 //   - on 100 samples the peer is the floor that no correction can go
 //     below: /bin/true, then the evalresp and awk runs that instcor starts,
-//     with the same arguments.
+//     with the same arguments (the same at 1,000,000 samples shows what
+//     the outside programs cost at 2^20).
 // The benchmark's time is instcor's wall clock; the counters give both
-// times, their ratio and the peak resident memory of each side.
+// times, their ratio, and the peak memory of instcor's own process and of
+// the peer's (the largest of its programs), from an untimed traced run.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -24,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/peak_memory.h"
 #include "bench/program_run.h"
 #include "bench/scratch_directory.h"
 #include "bench/trace_files.h"
@@ -125,8 +127,8 @@ std::string answers_for(const std::string& trace, const std::string& output) {
   return text + "\n";
 }
 
-bench::run_result run_instcor(const correction_case& c) {
-  return bench::run_program({INSTCOR_BIN}, {workspace().dir().path(), c.answers, c.transcript});
+std::vector<bench::command> instcor_run(const correction_case& c) {
+  return {{{INSTCOR_BIN}, {workspace().dir().path(), c.answers, c.transcript}}};
 }
 
 // Made on first use; the first run, untimed, shows that the run works and
@@ -147,7 +149,7 @@ const correction_case& case_of_length(int samples) {
   bench::write_bytes(dir.file(c->trace), bench::record_of_length(samples));
   bench::write_bytes(c->answers, answers_for(c->trace, c->output));
 
-  const bench::run_result first = run_instcor(*c);
+  const bench::run_result first = bench::run_in_sequence(instcor_run(*c));
   if (first.status != 0 || !std::filesystem::exists(dir.file(c->output)))
     throw std::runtime_error("instcor failed on " + c->trace + ", status " + std::to_string(first.status));
   c->programs = programs_in_transcript(bench::read_bytes(c->transcript));
@@ -155,44 +157,36 @@ const correction_case& case_of_length(int samples) {
   return *slot;
 }
 
-bench::run_result run_numpy(const correction_case& c) {
+std::vector<bench::command> numpy_run(const correction_case& c) {
   std::vector<std::string> args = {NUMPY_PYTHON, bench::source_file("bench/numpy_correction.py"),
                                    c.trace, c.numpy_output, resp_name};
   args.insert(args.end(), band.begin(), band.end());
-  return bench::run_program(args, {workspace().dir().path(), "", ""});
+  return {{args, {workspace().dir().path(), "", ""}}};
 }
 
-bench::run_result run_floor(const correction_case& c) {
-  const std::string& dir = workspace().dir().path();
-  const std::vector<std::vector<std::string>> commands = {{"/bin/true"}, c.programs.evalresp, c.programs.awk};
-  const std::vector<bench::run_options> options = {
-      {dir, "", ""}, {dir, "", ""}, {dir, "", workspace().dir().file(c.programs.awk_output)}};
-  return bench::run_in_sequence(commands, options);
+std::vector<bench::command> floor_run(const correction_case& c) {
+  const bench::scratch_directory& dir = workspace().dir();
+  return {{{"/bin/true"}, {dir.path(), "", ""}},
+          {c.programs.evalresp, {dir.path(), "", ""}},
+          {c.programs.awk, {dir.path(), "", dir.file(c.programs.awk_output)}}};
 }
 
-// Times of instcor and of its peer over the iterations of one repetition.
-struct paired_times {
-  double instcor = 0.0, peer = 0.0;
-  double instcor_peak = 0.0, peer_peak = 0.0;
+// One untimed run of each side, traced for its peak memory, which also
+// leaves the files of both in the page cache. Returns what went wrong.
+std::string measure_peaks(benchmark::State& state, const std::vector<bench::command>& instcor,
+                          const std::vector<bench::command>& peer, const std::string& peer_name) {
+  const bench::peak_result instcor_peak = bench::largest_peak(instcor);
+  const bench::peak_result peer_peak = bench::largest_peak(peer);
+  if (instcor_peak.status != 0) return "instcor exited with " + std::to_string(instcor_peak.status);
+  if (peer_peak.status != 0) return peer_name + " exited with " + std::to_string(peer_peak.status);
+  state.counters["instcor_peak_MiB"] = instcor_peak.peak_mib;
+  state.counters[peer_name + "_peak_MiB"] = peer_peak.peak_mib;
+  return "";
+}
 
-  void add(const bench::run_result& i, const bench::run_result& p) {
-    instcor += i.seconds;
-    peer += p.seconds;
-    instcor_peak = std::max(instcor_peak, i.peak_mib);
-    peer_peak = std::max(peer_peak, p.peak_mib);
-  }
-  void report(benchmark::State& state, const std::string& peer_name) const {
-    using benchmark::Counter;
-    state.counters["instcor_ms"] = Counter(1e3 * instcor, Counter::kAvgIterations);
-    state.counters[peer_name + "_ms"] = Counter(1e3 * peer, Counter::kAvgIterations);
-    state.counters["instcor_per_" + peer_name] = peer > 0.0 ? instcor / peer : 0.0;
-    state.counters["instcor_peak_MiB"] = instcor_peak;
-    state.counters[peer_name + "_peak_MiB"] = peer_peak;
-  }
-};
-
-template <typename Peer>
-void time_against(benchmark::State& state, const std::string& peer_name, Peer run_peer) {
+// Each iteration runs instcor, then its peer.
+void time_against(benchmark::State& state, const std::string& peer_name,
+                  std::vector<bench::command> (*peer_run)(const correction_case&)) {
   const correction_case* c = nullptr;
   try {
     c = &case_of_length(static_cast<int>(state.range(0)));
@@ -200,26 +194,36 @@ void time_against(benchmark::State& state, const std::string& peer_name, Peer ru
     state.SkipWithError(e.what());
     return;
   }
-  paired_times times;
-  for (auto _ : state) {
-    const bench::run_result instcor = run_instcor(*c);
-    const bench::run_result peer = run_peer(*c);
-    if (instcor.status != 0 || peer.status != 0) {
-      const std::string failure = "instcor exited with " + std::to_string(instcor.status) + ", " +
-                                  peer_name + " with " + std::to_string(peer.status);
-      state.SkipWithError(failure.c_str());
-      break;
-    }
-    state.SetIterationTime(instcor.seconds);
-    times.add(instcor, peer);
+  const std::vector<bench::command> instcor = instcor_run(*c);
+  const std::vector<bench::command> peer = peer_run(*c);
+  if (const std::string failure = measure_peaks(state, instcor, peer, peer_name); !failure.empty()) {
+    state.SkipWithError(failure.c_str());
+    return;
   }
-  times.report(state, peer_name);
+  double instcor_seconds = 0.0, peer_seconds = 0.0;
+  for (auto _ : state) {
+    const bench::run_result i = bench::run_in_sequence(instcor);
+    const bench::run_result p = bench::run_in_sequence(peer);
+    if (i.status != 0 || p.status != 0) {
+      const std::string failure = "instcor exited with " + std::to_string(i.status) + ", " +
+                                  peer_name + " with " + std::to_string(p.status);
+      state.SkipWithError(failure.c_str());
+      return;
+    }
+    state.SetIterationTime(i.seconds);
+    instcor_seconds += i.seconds;
+    peer_seconds += p.seconds;
+  }
+  using benchmark::Counter;
+  state.counters["instcor_ms"] = Counter(1e3 * instcor_seconds, Counter::kAvgIterations);
+  state.counters[peer_name + "_ms"] = Counter(1e3 * peer_seconds, Counter::kAvgIterations);
+  state.counters["instcor_per_" + peer_name] = peer_seconds > 0.0 ? instcor_seconds / peer_seconds : 0.0;
 }
 
-void BM_InstcorAgainstNumpy(benchmark::State& state) { time_against(state, "numpy", run_numpy); }
+void BM_InstcorAgainstNumpy(benchmark::State& state) { time_against(state, "numpy", numpy_run); }
 BENCHMARK(BM_InstcorAgainstNumpy)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void BM_InstcorAgainstFloor(benchmark::State& state) { time_against(state, "floor", run_floor); }
+void BM_InstcorAgainstFloor(benchmark::State& state) { time_against(state, "floor", floor_run); }
 BENCHMARK(BM_InstcorAgainstFloor)->Arg(100)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

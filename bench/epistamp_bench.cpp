@@ -11,7 +11,9 @@
 
 #include <cstdlib>
 
+#include <exception>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -57,7 +59,7 @@ class stamping_workspace {
   bench::run_result stamp() const {
     std::vector<std::string> args = {EPISTAMP_BIN};
     args.insert(args.end(), names_.begin(), names_.end());
-    return bench::run_program(args, {traces_, "", ""});
+    return bench::run_program({args, {traces_, "", ""}});
   }
 
   // cp *.sac into the other directory, then sync.
@@ -65,7 +67,7 @@ class stamping_workspace {
     std::vector<std::string> cp = {"cp"};
     cp.insert(cp.end(), names_.begin(), names_.end());
     cp.push_back(copies_);
-    return bench::run_in_sequence({cp, {"sync"}}, {{traces_, "", ""}, {traces_, "", ""}});
+    return bench::run_in_sequence({{cp, {traces_, "", ""}}, {{"sync"}, {traces_, "", ""}}});
   }
 
  private:
@@ -78,7 +80,14 @@ class stamping_workspace {
 };
 
 void BM_EpistampAgainstCopy(benchmark::State& state) {
-  const stamping_workspace workspace;
+  std::optional<stamping_workspace> made;
+  try {
+    made.emplace();
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    return;
+  }
+  const stamping_workspace& workspace = *made;
   double stamping = 0.0, copying = 0.0;
   for (auto _ : state) {
     workspace.make_traces();

@@ -1,7 +1,6 @@
 #pragma once
 // Whole runs of programs as a user starts them, timed by the wall clock
-// from before the start to after the end, with the peak resident memory
-// the kernel reports for the finished process.
+// from before the start to after the end.
 #include <string>
 #include <vector>
 
@@ -13,22 +12,28 @@ struct run_options {
   std::string output_path;  // standard output and error; empty: /dev/null
 };
 
-struct run_result {
-  int status = -1;          // exit status, or 128 + signal number, -1 not started
-  double seconds = 0.0;     // wall clock of the whole run
-  double peak_mib = 0.0;    // largest resident set of the process and of the
-                            // programs it waited for
+// A program and its arguments, looked up on PATH like a shell does.
+struct command {
+  std::vector<std::string> args;
+  run_options options;
 };
 
-// The program is looked up on PATH like a shell does.
-run_result run_program(const std::vector<std::string>& args, const run_options& options = {});
+struct run_result {
+  int status = -1;       // exit status, or 128 + signal number; -1 not started
+  double seconds = 0.0;  // wall clock of the whole run
+};
 
-// Runs the programs one after the other; the times add up, the peak is the
-// largest. Stops at the first that fails.
-run_result run_in_sequence(const std::vector<std::vector<std::string>>& commands,
-                           const std::vector<run_options>& options);
+run_result run_program(const command& c);
+
+// Runs the commands one after the other; the times add up. Stops at the
+// first that fails.
+run_result run_in_sequence(const std::vector<command>& commands);
 
 // Adds a directory at the front of PATH.
 void prepend_to_path(const std::string& directory);
+
+// Exit status of a process from its wait status: 128 + signal number when
+// a signal ended it.
+int exit_status_of(int wait_status);
 
 }  // namespace bench
