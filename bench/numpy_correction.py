@@ -17,9 +17,8 @@ import sys
 import numpy as np
 
 HEADER_BYTES = 632
-UNDEFINED = -12345.0
 # Header words: floats 0-69, integers 70-109, then 192 bytes of text.
-DELTA, DEPMIN, DEPMAX, B, T6, DEPMEN = 0, 1, 2, 5, 16, 56
+DELTA, DEPMIN, DEPMAX, T6, DEPMEN = 0, 1, 2, 16, 56
 NZYEAR, NZJDAY, NVHDR, NPTS, IDEP = 70, 71, 76, 79, 86
 KSTNM, KT6, KCMPNM = 440, 536, 600
 IDISP, IVEL = 6, 7
@@ -179,8 +178,6 @@ def velocity_response(stages, f):
     return h
 
 
-# --- correction ---------------------------------------------------------------
-
 def check_sensitivity(stages):
     """Warns when the evaluated stages miss the stated overall sensitivity."""
     total = stages.get(0)
@@ -190,6 +187,8 @@ def check_sensitivity(stages):
     if abs(evaluated - total.gain) > 1e-3 * total.gain:
         print(f"sensitivity {total.gain:g} stated, {evaluated:g} evaluated", file=sys.stderr)
 
+
+# --- correction ---------------------------------------------------------------
 
 def band_weights(f, t0, t1, t2, t3):
     w = np.zeros(f.shape)
