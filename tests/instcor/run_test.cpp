@@ -60,16 +60,27 @@ class Run : public InstcorRun {
 
 const std::vector<cosine> ground = {{1000.0, 20 * df, 0.3}, {400.0, 57 * df, 1.1}};
 
-TEST_F(Run, ConvolutionWritesTheTraceInTheResponsesUnits) {
-  with_response(seismometer, "RESP.IU.ANMO..LPZ");
-  trace(cosines(ground, 1024, delta), delta, "ANMO", "LPZ").write(in_work("in.sac"));
+// Convolving a record of ground velocity with the seismometer: one run,
+// checked by its dialogue, the header and samples it writes and the scratch
+// spectra it leaves.
+class ConvolutionRun : public Run {
+ protected:
+  void SetUp() override {
+    with_response(seismometer, "RESP.IU.ANMO..LPZ");
+    trace(cosines(ground, 1024, delta), delta, "ANMO", "LPZ").write(in_work("in.sac"));
+    result = run("1\nin.sac\nout.sac\nRESP.IU.ANMO..LPZ\n1\n");
+    ASSERT_EQ(result.status, 0) << result.err;
+  }
+  ts::run_result result;
+};
 
-  auto r = run("1\nin.sac\nout.sac\nRESP.IU.ANMO..LPZ\n1\n");
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out, opening(1, "LPZ", "RESP.IU.ANMO..LPZ", 513, "10.0") +
-                       "Would you like to convolve (1) or deconvolve (2):");
+TEST_F(ConvolutionRun, TranscriptIsTheWholeDialogue) {
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, opening(1, "LPZ", "RESP.IU.ANMO..LPZ", 513, "10.0") +
+                            "Would you like to convolve (1) or deconvolve (2):");
+}
 
+TEST_F(ConvolutionRun, HeaderKeepsTheTraceAndLeavesUnitAndBandUndefined) {
   const std::string out = output();
   EXPECT_EQ(int_field(out, word::NPTS), 1024);
   EXPECT_EQ(real_field(out, word::B), 12.5f);
@@ -85,11 +96,15 @@ TEST_F(Run, ConvolutionWritesTheTraceInTheResponsesUnits) {
     EXPECT_EQ(real_field(out, word::T6 + i), -12345.0f);
     EXPECT_EQ(ts::text_at(out, textpos::KT6 + 8 * i), "-12345  ");
   }
+}
 
+TEST_F(ConvolutionRun, SamplesAreTheGroundMotionThroughTheVelocityResponseInNanometres) {
   // Differentiated, through the velocity response, metres to nanometres.
   const auto expected = cosines(filtered(ground, seismometer_at, seismometer, 1e-9), 1024, delta);
-  EXPECT_LT(largest_difference(ts::samples_of(out), expected), 2e-5 * largest_value(expected));
+  EXPECT_LT(largest_difference(ts::samples_of(output()), expected), 2e-5 * largest_value(expected));
+}
 
+TEST_F(ConvolutionRun, ScratchSpectraHoldTheTraceTheResponseAndTheResult) {
   const auto specd = scratch_samples("specd.");
   const auto specr = scratch_samples("specr.");
   const auto result_spectrum = scratch_samples("spec.");
@@ -112,24 +127,34 @@ TEST_F(Run, ConvolutionWritesTheTraceInTheResponsesUnits) {
   EXPECT_EQ(real_field(specd_bytes, word::DELTA), static_cast<float>(df));
 }
 
-TEST_F(Run, DeconvolutionWithTheShortDialogue) {
-  with_response(seismometer);
-  auto with_offset = cosines(ground, 1000, delta);
-  for (float& v : with_offset) v += 500.0f;
-  trace(with_offset, delta).write(in_work("in.sac"));
+// Deconvolving a record with an offset to velocity, with the short dialogue,
+// a refused answer and the band typed in.
+class DeconvolutionRun : public Run {
+ protected:
+  void SetUp() override {
+    with_response(seismometer);
+    auto with_offset = cosines(ground, 1000, delta);
+    for (float& v : with_offset) v += 500.0f;
+    trace(with_offset, delta).write(in_work("in.sac"));
+    result = run("0\nin.sac\nout.sac\nRESP.IU.ANMO..BHZ\n0\n2\n1\n3\n0.1 0.2 4 5\n");
+    ASSERT_EQ(result.status, 0) << result.err;
+  }
+  ts::run_result result;
+};
 
-  auto r = run("0\nin.sac\nout.sac\nRESP.IU.ANMO..BHZ\n0\n2\n1\n3\n0.1 0.2 4 5\n");
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out, opening(0, "BHZ", "RESP.IU.ANMO..BHZ", 513, "10.0") +
-                       "convolve (1) or deconvolve (2):not a valid option, again:\n"
-                       "convolve (1) or deconvolve (2):output in nm/s (1), nm (2): \n"
-                       " interactive (2) filtering or\n"
-                       " predetermined filtering (3)?\n"
-                       " P.S. intereactive is probably broken\n"
-                       " \n"
-                       "give option:  give T0, T1, T2, T3:\n");
+TEST_F(DeconvolutionRun, TranscriptIsTheWholeShortDialogue) {
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, opening(0, "BHZ", "RESP.IU.ANMO..BHZ", 513, "10.0") +
+                            "convolve (1) or deconvolve (2):not a valid option, again:\n"
+                            "convolve (1) or deconvolve (2):output in nm/s (1), nm (2): \n"
+                            " interactive (2) filtering or\n"
+                            " predetermined filtering (3)?\n"
+                            " P.S. intereactive is probably broken\n"
+                            " \n"
+                            "give option:  give T0, T1, T2, T3:\n");
+}
 
+TEST_F(DeconvolutionRun, HeaderRecordsTheVelocityUnitAndTheTypedBand) {
   const std::string out = output();
   EXPECT_EQ(int_field(out, word::NPTS), 1024);
   EXPECT_EQ(real_field(out, word::B), 12.5f);
@@ -143,9 +168,11 @@ TEST_F(Run, DeconvolutionWithTheShortDialogue) {
     EXPECT_EQ(ts::text_at(out, textpos::KT6 + 8 * i), labels[i]);
   }
   EXPECT_EQ(ts::text_at(out, textpos::KCMPNM), "BHZ     ");
+}
 
+TEST_F(DeconvolutionRun, SamplesHaveNoMean) {
   // The zero-frequency bin is removed: the result has no mean.
-  const auto samples = ts::samples_of(out);
+  const auto samples = ts::samples_of(output());
   ASSERT_EQ(samples.size(), 1024u);
   double sum = 0, largest = 0;
   for (float v : samples) {
@@ -154,7 +181,9 @@ TEST_F(Run, DeconvolutionWithTheShortDialogue) {
   }
   EXPECT_GT(largest, 100.0);
   EXPECT_LT(std::abs(sum / 1024), 1e-5 * largest);
+}
 
+TEST_F(DeconvolutionRun, ScratchTraceSpectrumIsThatOfTheDemeanedTracePadded) {
   // The trace spectrum is that of the demeaned trace, padded to 1024.
   const auto specd = scratch_samples("specd.");
   ASSERT_EQ(specd.size(), 1024u);
