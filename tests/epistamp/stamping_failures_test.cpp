@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <cstdio>
 #include <fstream>
+#include <ostream>
 #include <set>
 #include <string>
 
@@ -32,44 +33,53 @@ TEST_F(Stamping, WithoutEventListOnlyTheMessage) {
 }
 
 struct list_failure {
+  const char* what;
   const char* list;
   std::string content;
   std::string message;
 };
+void PrintTo(const list_failure& c, std::ostream* os) { *os << c.what; }
 
-TEST_F(Stamping, UnreadableEventListEndsRunBeforeAnythingIsTouched) {
-  const list_failure cases[] = {
-      {"event.list", "", "epistamp: cannot read value 1 (latitude, a real number) of \"event.list\""},
-      {"event.list", "-35.5 -120.25 3 10.5 2004.0 100 12 30 15.25 5.8 6.1 12 13 4 9\n",
-       "epistamp: cannot read value 5 (year, an integer) of \"event.list\""},
-      {"event.list", "-35.5 -120.25 3 10.5 2004 100 12 30\n",
-       "epistamp: cannot read value 9 (seconds, a real number) of \"event.list\""},
-      {"eqinfo", "", "epistamp: \"eqinfo\" is empty"},
-      {"eqinfo", "13/05/24 05:44:49.  54x9N  15322E  5981  83MwSEA OF OKHOTSK\n",
-       "epistamp: cannot read columns 19-24 (latitude) of \"eqinfo\""},
-      {"eqinfo", "13/14/24 05:44:49.  5489N  15322E  5981  83MwSEA OF OKHOTSK\n",
-       "epistamp: cannot use month 14 of \"eqinfo\""},
-  };
-  const std::string original = velocity_trace().bytes();
-  for (const list_failure& c : cases) {
-    SCOPED_TRACE(c.message);
-    testsupport::temp_dir here;
-    testsupport::write_file(here.file(c.list), c.content);
-    testsupport::write_file(here.file("a.sac"), original);
-    testsupport::run_options o;
-    o.args = {"a.sac"};
-    o.cwd = here.path();
-    o.set_env = {{"SACAUX", testsupport::sacaux_dir()}};
-
-    auto r = testsupport::run_program(EPISTAMP_BIN, o);
-
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, c.message + "\n");
-    EXPECT_FALSE(testsupport::file_exists(here.file("epistamp.log")));
-    EXPECT_EQ(testsupport::read_file(here.file("a.sac")), original);
+class UnreadableEventList : public Stamping, public testing::WithParamInterface<list_failure> {
+ protected:
+  void SetUp() override {
+    put(GetParam().list, GetParam().content);
+    put("a.sac", original);
+    result = run({"a.sac"});
   }
+  const std::string original = velocity_trace().bytes();
+  testsupport::run_result result;
+};
+
+TEST_P(UnreadableEventList, EndsTheRunWithTheReasonAndStatusTwo) {
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, GetParam().message + "\n");
 }
+
+TEST_P(UnreadableEventList, LeavesNoLogAndTheTraceUntouched) {
+  EXPECT_FALSE(testsupport::file_exists(path("epistamp.log")));
+  EXPECT_EQ(contents("a.sac"), original);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, UnreadableEventList,
+    testing::Values(
+        list_failure{"EmptyEventList", "event.list", "",
+                     "epistamp: cannot read value 1 (latitude, a real number) of \"event.list\""},
+        list_failure{"YearWithAFraction", "event.list",
+                     "-35.5 -120.25 3 10.5 2004.0 100 12 30 15.25 5.8 6.1 12 13 4 9\n",
+                     "epistamp: cannot read value 5 (year, an integer) of \"event.list\""},
+        list_failure{"ShortEventList", "event.list", "-35.5 -120.25 3 10.5 2004 100 12 30\n",
+                     "epistamp: cannot read value 9 (seconds, a real number) of \"event.list\""},
+        list_failure{"EmptyEqinfo", "eqinfo", "", "epistamp: \"eqinfo\" is empty"},
+        list_failure{"EqinfoLatitudeNotANumber", "eqinfo",
+                     "13/05/24 05:44:49.  54x9N  15322E  5981  83MwSEA OF OKHOTSK\n",
+                     "epistamp: cannot read columns 19-24 (latitude) of \"eqinfo\""},
+        list_failure{"EqinfoMonth14", "eqinfo",
+                     "13/14/24 05:44:49.  5489N  15322E  5981  83MwSEA OF OKHOTSK\n",
+                     "epistamp: cannot use month 14 of \"eqinfo\""}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(Stamping, LogThatCannotBeOpenedEndsRunBeforeAnyTrace) {
   const std::string original = velocity_trace().bytes();
@@ -110,8 +120,8 @@ TEST_F(Stamping, UnreadableTraceAmongThreeIsLeftAlone) {
     EXPECT_EQ(r.out, " writing sac file " + field("a.sac") + "\n ERROR reading sac-file: " +
                          std::to_string(c.error) + "\n writing sac file " + field("c.sac") + "\n");
     const std::string want = stamped(input, origin_2004, 10.0f, 59.5f).bytes();
-    expect_same_trace(contents("a.sac"), want);
-    expect_same_trace(contents("c.sac"), want);
+    EXPECT_EQ(trace_file_of(contents("a.sac")), trace_file_of(want));
+    EXPECT_EQ(trace_file_of(contents("c.sac")), trace_file_of(want));
     if (c.create)
       EXPECT_EQ(contents("b.sac"), junk);
     else
@@ -147,8 +157,8 @@ TEST_F(Stamping, RefusedWriteKeepsOriginalAndOthersAreStamped) {
                        field("b.sac") + "\n");
   EXPECT_EQ(contents("big.sac"), big_original);
   const std::string want = stamped(small, origin_2004, 10.0f, 14.5f).bytes();
-  expect_same_trace(contents("a.sac"), want);
-  expect_same_trace(contents("b.sac"), want);
+  EXPECT_EQ(trace_file_of(contents("a.sac")), trace_file_of(want));
+  EXPECT_EQ(trace_file_of(contents("b.sac")), trace_file_of(want));
   std::set<std::string> left;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
     left.insert(entry.path().filename().string());

@@ -15,17 +15,30 @@ using testsupport::sac_bytes;
 
 const int origin_2004[6] = {2004, 100, 12, 30, 15, 250};
 
-TEST_F(Stamping, EventListEventGoesIntoHeaderAndLog) {
+// One trace stamped with the event of "event.list".
+class EventListStamping : public Stamping {
+ protected:
+  void SetUp() override {
+    input.write(path("a.sac"));
+    put("event.list", event_list);
+    result = run({"a.sac"});
+  }
   const sac_bytes input = velocity_trace();
-  input.write(path("a.sac"));
-  put("event.list", event_list);
+  testsupport::run_result result;
+};
 
-  auto r = run({"a.sac"});
+TEST_F(EventListStamping, TranscriptNamesTheFileWrittenAndTheRunSucceeds) {
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, " writing sac file " + field("a.sac") + "\n");
+  EXPECT_EQ(result.err, "");
+}
 
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, " writing sac file " + field("a.sac") + "\n");
-  EXPECT_EQ(r.err, "");
-  expect_same_trace(contents("a.sac"), stamped(input, origin_2004, 10.0f, 59.5f).bytes());
+TEST_F(EventListStamping, EventGoesIntoTheHeader) {
+  EXPECT_EQ(trace_file_of(contents("a.sac")),
+            trace_file_of(stamped(input, origin_2004, 10.0f, 59.5f).bytes()));
+}
+
+TEST_F(EventListStamping, LogHoldsTheEventAndTheBlockOfTheTrace) {
   EXPECT_EQ(log(), run_lines() + log_block("a.sac", "2004 100 12 30 25 250",
                                            "2004 100 12 30 15 250", "10.0"));
 }
@@ -66,7 +79,7 @@ TEST_F(Stamping, BeginAndEndKeepAbsoluteTimes) {
 
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, " writing sac file " + field("a.sac") + "\n");
-    expect_same_trace(contents("a.sac"), stamped(input, c.origin, c.new_begin, c.new_end).bytes());
+    EXPECT_EQ(trace_file_of(contents("a.sac")), trace_file_of(stamped(input, c.origin, c.new_begin, c.new_end).bytes()));
     auto ints = [](const int* v) {
       std::string s;
       for (int i = 0; i < 6; ++i) {
@@ -116,7 +129,7 @@ TEST_F(Stamping, RealTraceWithItsEqinfoEvent) {
   put_word(word::LOVROK, 1);
   put_word(word::LEVEN, 1);
   put_word(word::IFTYPE, ITIME);
-  expect_same_trace(contents("COLA.BHZ"), expected);
+  EXPECT_EQ(trace_file_of(contents("COLA.BHZ")), trace_file_of(expected));
   EXPECT_EQ(log(), run_lines(" 54.89 153.22 0.0 598.1 2013 144 5 44 49.0 0.0 0.0 0.0 0.0 5 24\n") +
                        log_block("COLA.BHZ", "2013 144 5 40 9 19", "2013 144 5 44 49 0",
                                  "-279.981", "54.89 153.22 598.1"));
@@ -130,7 +143,7 @@ TEST_F(Stamping, BigEndianTraceComesBackInMachineOrderWithSameValues) {
   auto r = run({"a.sac"});
 
   EXPECT_EQ(r.status, 0) << r.err;
-  expect_same_trace(contents("a.sac"), stamped(input, origin_2004, 10.0f, 59.5f).bytes());
+  EXPECT_EQ(trace_file_of(contents("a.sac")), trace_file_of(stamped(input, origin_2004, 10.0f, 59.5f).bytes()));
 }
 
 TEST_F(Stamping, TwoRunsLeaveTwoBlocksAndTheSecondShiftsByZero) {
@@ -145,7 +158,7 @@ TEST_F(Stamping, TwoRunsLeaveTwoBlocksAndTheSecondShiftsByZero) {
   EXPECT_EQ(first.status, 0) << first.err;
   EXPECT_EQ(second.status, 0) << second.err;
   EXPECT_EQ(contents("a.sac"), after_first);
-  expect_same_trace(after_first, stamped(input, origin_2004, 10.0f, 59.5f).bytes());
+  EXPECT_EQ(trace_file_of(after_first), trace_file_of(stamped(input, origin_2004, 10.0f, 59.5f).bytes()));
   EXPECT_EQ(log(), run_lines() +
                        log_block("a.sac", "2004 100 12 30 25 250", "2004 100 12 30 15 250",
                                  "10.0") +
@@ -186,7 +199,7 @@ TEST_F(Stamping, LongArgumentIsCutTo72Characters) {
 
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, " writing sac file " + name72 + "\n");
-  expect_same_trace(contents(name72), stamped(input, origin_2004, 10.0f, 59.5f).bytes());
+  EXPECT_EQ(trace_file_of(contents(name72)), trace_file_of(stamped(input, origin_2004, 10.0f, 59.5f).bytes()));
   EXPECT_FALSE(testsupport::file_exists(path(name72 + "-and-more")));
 }
 
