@@ -105,7 +105,8 @@ inline testsupport::sac_bytes stamped(testsupport::sac_bytes t, const int (&orig
 
 // A trace file taken apart for comparison: its header words, its header
 // text and its samples, compared whole by ==. Printed, it shows the words
-// that are set (undefined ones left out), reals as reals, integers as integers, so two files are easy to tell apart.
+// that are set (undefined ones left out), reals as reals and integers as
+// integers, so that two files are easy to tell apart.
 struct trace_file {
   std::vector<std::int32_t> words;
   std::string text;
