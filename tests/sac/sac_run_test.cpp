@@ -151,6 +151,17 @@ INSTANTIATE_TEST_SUITE_P(Forms, PickingRun,
                                            run_form{"BigEndianUpperCase", true, true}),
                          [](const auto& info) { return std::string(info.param.what); });
 
+// The whole dialogue of the run instcor starts, pauses, both panels and the
+// pick, against the transcript kept beside this file.
+TEST_F(SacRun, TranscriptOfThePickingRunIsTheExpectedText) {
+  write_spectra();
+  ts::run_result r = run_sac(joined(instcor_lines()), picks);
+
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, ts::read_file(ts::source_dir() + "/tests/sac/picking_transcript.txt"));
+}
+
 TEST_F(SacRun, DialoguePausesWithoutWaitingAndPlotsOnePanelPerFileTopToBottom) {
   write_spectra();
   ts::run_result r = run_sac(joined(instcor_lines()), picks);
@@ -170,7 +181,8 @@ TEST_F(SacRun, DialoguePausesWithoutWaitingAndPlotsOnePanelPerFileTopToBottom) {
   EXPECT_NE(std::find(response_at, lines.end(), " pausing"), lines.end()) << r.out;
   for (const std::string& line : lines) {
     EXPECT_LE(line.size(), 110u) << line;
-    for (char c : line) EXPECT_TRUE(c >= ' ' && c <= '~') << line;
+    EXPECT_TRUE(std::all_of(line.begin(), line.end(), [](char c) { return c >= ' ' && c <= '~'; }))
+        << line;
   }
 }
 
