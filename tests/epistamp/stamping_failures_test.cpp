@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <cstdio>
 #include <fstream>
 #include <ostream>
 #include <set>
@@ -100,69 +99,97 @@ struct unreadable_case {
   bool create;  // a file that is not a trace; otherwise none at all
   int error;
 };
+void PrintTo(const unreadable_case& c, std::ostream* os) { *os << c.what; }
 
-TEST_F(Stamping, UnreadableTraceAmongThreeIsLeftAlone) {
-  const unreadable_case cases[] = {{"missing", false, 108}, {"not a trace", true, 1317}};
-  for (const unreadable_case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const sac_bytes input = velocity_trace();
+// Three traces, the middle one missing or not a trace.
+class UnreadableTraceAmongThree : public Stamping,
+                                  public testing::WithParamInterface<unreadable_case> {
+ protected:
+  void SetUp() override {
     input.write(path("a.sac"));
     input.write(path("c.sac"));
-    const std::string junk(700, 'x');
-    std::remove(path("b.sac").c_str());
-    if (c.create) put("b.sac", junk);
+    if (GetParam().create) put("b.sac", junk);
     put("event.list", event_list);
-    std::remove(path("epistamp.log").c_str());
-
-    auto r = run({"a.sac", "b.sac", "c.sac"});
-
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, " writing sac file " + field("a.sac") + "\n ERROR reading sac-file: " +
-                         std::to_string(c.error) + "\n writing sac file " + field("c.sac") + "\n");
-    const std::string want = stamped(input, origin_2004, 10.0f, 59.5f).bytes();
-    EXPECT_EQ(trace_file_of(contents("a.sac")), trace_file_of(want));
-    EXPECT_EQ(trace_file_of(contents("c.sac")), trace_file_of(want));
-    if (c.create)
-      EXPECT_EQ(contents("b.sac"), junk);
-    else
-      EXPECT_FALSE(testsupport::file_exists(path("b.sac")));
-    EXPECT_EQ(log(), run_lines() +
-                         log_block("a.sac", "2004 100 12 30 25 250", "2004 100 12 30 15 250",
-                                   "10.0") +
-                         log_block("c.sac", "2004 100 12 30 25 250", "2004 100 12 30 15 250",
-                                   "10.0"));
+    result = run({"a.sac", "b.sac", "c.sac"});
   }
+  const sac_bytes input = velocity_trace();
+  const std::string junk = std::string(700, 'x');
+  testsupport::run_result result;
+};
+
+TEST_P(UnreadableTraceAmongThree, TranscriptReportsItsErrorAndTheRunFails) {
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, " writing sac file " + field("a.sac") + "\n ERROR reading sac-file: " +
+                            std::to_string(GetParam().error) + "\n writing sac file " +
+                            field("c.sac") + "\n");
 }
 
-TEST_F(Stamping, RefusedWriteKeepsOriginalAndOthersAreStamped) {
-  // A file-size limit of 4 blocks (2048 or 4096 bytes): the log and the
-  // small traces fit, the large trace cannot be written.
-  const sac_bytes big = velocity_trace(1100);
+TEST_P(UnreadableTraceAmongThree, OthersAreStampedAndItIsLeftAlone) {
+  const std::string want = stamped(input, origin_2004, 10.0f, 59.5f).bytes();
+  EXPECT_EQ(trace_file_of(contents("a.sac")), trace_file_of(want));
+  EXPECT_EQ(trace_file_of(contents("c.sac")), trace_file_of(want));
+  if (GetParam().create)
+    EXPECT_EQ(contents("b.sac"), junk);
+  else
+    EXPECT_FALSE(testsupport::file_exists(path("b.sac")));
+}
+
+TEST_P(UnreadableTraceAmongThree, LogHoldsTheBlocksOfTheOthers) {
+  EXPECT_EQ(log(), run_lines() +
+                       log_block("a.sac", "2004 100 12 30 25 250", "2004 100 12 30 15 250",
+                                 "10.0") +
+                       log_block("c.sac", "2004 100 12 30 25 250", "2004 100 12 30 15 250",
+                                 "10.0"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Traces, UnreadableTraceAmongThree,
+                         testing::Values(unreadable_case{"Missing", false, 108},
+                                         unreadable_case{"NotATrace", true, 1317}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+// A file-size limit of 4 blocks (2048 or 4096 bytes): the log and the small
+// traces fit, the large trace cannot be written.
+class RefusedWrite : public Stamping {
+ protected:
+  void SetUp() override {
+    put("big.sac", big_original);
+    small.write(path("a.sac"));
+    small.write(path("b.sac"));
+    put("event.list", event_list);
+    testsupport::run_options o;
+    o.args = {"-c", "ulimit -f 4 && exec \"$0\" \"$@\"", EPISTAMP_BIN, "big.sac", "a.sac",
+              "b.sac"};
+    o.cwd = dir.path();
+    o.set_env = {{"SACAUX", testsupport::sacaux_dir()}};
+    result = testsupport::run_program("/bin/sh", o);
+  }
+  const std::string big_original = velocity_trace(1100).bytes();
   const sac_bytes small = velocity_trace(10);
-  const std::string big_original = big.bytes();
-  put("big.sac", big_original);
-  small.write(path("a.sac"));
-  small.write(path("b.sac"));
-  put("event.list", event_list);
-  testsupport::run_options o;
-  o.args = {"-c", "ulimit -f 4 && exec \"$0\" \"$@\"", EPISTAMP_BIN, "big.sac", "a.sac", "b.sac"};
-  o.cwd = dir.path();
-  o.set_env = {{"SACAUX", testsupport::sacaux_dir()}};
+  testsupport::run_result result;
+};
 
-  auto r = testsupport::run_program("/bin/sh", o);
+TEST_F(RefusedWrite, TranscriptReportsTheRefusalAndGoesOnAndTheRunFails) {
+  EXPECT_EQ(result.status, 1) << result.err;
+  EXPECT_EQ(result.out, " writing sac file " + field("big.sac") +
+                            "\n ERROR writing sac-file: 115\n" + " writing sac file " +
+                            field("a.sac") + "\n writing sac file " + field("b.sac") + "\n");
+}
 
-  EXPECT_EQ(r.status, 1) << r.err;
-  EXPECT_EQ(r.out, " writing sac file " + field("big.sac") + "\n ERROR writing sac-file: 115\n" +
-                       " writing sac file " + field("a.sac") + "\n writing sac file " +
-                       field("b.sac") + "\n");
+TEST_F(RefusedWrite, KeepsTheOriginalAndStampsTheOthers) {
   EXPECT_EQ(contents("big.sac"), big_original);
   const std::string want = stamped(small, origin_2004, 10.0f, 14.5f).bytes();
   EXPECT_EQ(trace_file_of(contents("a.sac")), trace_file_of(want));
   EXPECT_EQ(trace_file_of(contents("b.sac")), trace_file_of(want));
+}
+
+TEST_F(RefusedWrite, LeavesNoScratchFiles) {
   std::set<std::string> left;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
     left.insert(entry.path().filename().string());
   EXPECT_EQ(left, (std::set<std::string>{"a.sac", "b.sac", "big.sac", "epistamp.log", "event.list"}));
+}
+
+TEST_F(RefusedWrite, LogHoldsABlockForEveryTrace) {
   const std::string time_of_all = "2004 100 12 30 25 250";
   EXPECT_EQ(log(), run_lines() +
                        log_block("big.sac", time_of_all, "2004 100 12 30 15 250", "10.0") +
@@ -175,31 +202,32 @@ struct year_case {
   int year;
   std::string read_time;
 };
+void PrintTo(const year_case& c, std::ostream* os) { *os << c.what; }
 
-TEST_F(Stamping, UnequalYearsLeaveTraceUnchanged) {
-  const year_case cases[] = {
-      {"year before", 2003, "2003 100 12 30 25 250"},
-      {"undefined year", -12345, "-12345 100 12 30 25 250"},
-  };
-  for (const year_case& c : cases) {
-    SCOPED_TRACE(c.what);
-    sac_bytes input = velocity_trace();
-    input.integer(word::NZYEAR, c.year);
-    const std::string original = input.bytes();
-    put("a.sac", original);
-    put("event.list", event_list);
-    std::remove(path("epistamp.log").c_str());
+class UnequalYears : public Stamping, public testing::WithParamInterface<year_case> {};
 
-    auto r = run({"a.sac"});
+TEST_P(UnequalYears, LeaveTraceUnchanged) {
+  const year_case& c = GetParam();
+  sac_bytes input = velocity_trace();
+  input.integer(word::NZYEAR, c.year);
+  const std::string original = input.bytes();
+  put("a.sac", original);
+  put("event.list", event_list);
 
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, " ERROR: unequal years\n");
-    EXPECT_EQ(contents("a.sac"), original);
-    EXPECT_EQ(log(), run_lines() +
-                         time_lines("a.sac", c.read_time, "2004 100 12 30 15 250") + " " +
-                         field("a.sac") + ": not stamped: unequal years\n");
-  }
+  auto r = run({"a.sac"});
+
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, " ERROR: unequal years\n");
+  EXPECT_EQ(contents("a.sac"), original);
+  EXPECT_EQ(log(), run_lines() + time_lines("a.sac", c.read_time, "2004 100 12 30 15 250") + " " +
+                       field("a.sac") + ": not stamped: unequal years\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(Years, UnequalYears,
+                         testing::Values(year_case{"YearBefore", 2003, "2003 100 12 30 25 250"},
+                                         year_case{"UndefinedYear", -12345,
+                                                   "-12345 100 12 30 25 250"}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(Stamping, TraceLongerThanBufferIsNotWrittenBack) {
   // Header of 20000001 samples; the samples are a hole in a sparse file.
