@@ -23,6 +23,8 @@ struct event_record {
   float value3 = 0.0f;
   float value12 = 0.0f;
   float value13 = 0.0f;
+
+  bool operator==(const event_record&) const = default;
 };
 
 }  // namespace epistamp

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <ostream>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -101,20 +103,44 @@ inline testsupport::sac_bytes stamped(testsupport::sac_bytes t, const int (&orig
   return t;
 }
 
-// Compares two trace files word by word, naming the first words that differ.
-inline void expect_same_trace(const std::string& actual, const std::string& expected) {
-  ASSERT_EQ(actual.size(), expected.size());
-  int reported = 0;
-  for (std::size_t off = 0; off < 440 && reported < 5; off += 4) {
-    if (actual.compare(off, 4, expected, off, 4) == 0) continue;
-    ADD_FAILURE() << "header word " << off / 4 << ": " << testsupport::int_at(actual, off)
-                  << " (" << testsupport::real_at(actual, off) << "), expected "
-                  << testsupport::int_at(expected, off) << " ("
-                  << testsupport::real_at(expected, off) << ")";
-    ++reported;
+// A trace file taken apart for comparison: its header words, its header
+// text and its samples, compared whole by ==. Printed, it shows the words
+// that are set (undefined ones left out), reals as reals and integers as
+// integers, so that two files are easy to tell apart.
+struct trace_file {
+  std::vector<std::int32_t> words;
+  std::string text;
+  std::string samples;  // the bytes after the header, compared bit for bit
+  bool operator==(const trace_file&) const = default;
+};
+
+inline trace_file trace_file_of(const std::string& bytes) {
+  trace_file t;
+  for (std::size_t off = 0; off + 4 <= std::min<std::size_t>(bytes.size(), 440); off += 4)
+    t.words.push_back(testsupport::int_at(bytes, static_cast<int>(off)));
+  if (bytes.size() > 440) t.text = bytes.substr(440, 192);
+  if (bytes.size() > 632) t.samples = bytes.substr(632);
+  return t;
+}
+
+inline void PrintTo(const trace_file& t, std::ostream* os) {
+  *os << "\n";
+  for (std::size_t w = 0; w < t.words.size(); ++w) {
+    float real;
+    std::memcpy(&real, &t.words[w], 4);
+    const bool is_real = w < 70;  // the first 70 words are reals, the rest integers
+    if (is_real ? real != -12345.0f : t.words[w] != -12345) {
+      *os << "  word " << w << ": ";
+      if (is_real)
+        *os << real << "\n";
+      else
+        *os << t.words[w] << "\n";
+    }
   }
-  EXPECT_EQ(actual.substr(440, 192), expected.substr(440, 192)) << "header text";
-  EXPECT_TRUE(actual.compare(632, std::string::npos, expected, 632) == 0) << "samples differ";
+  *os << "  text: \"" << t.text << "\"\n  " << t.samples.size() / 4 << " samples:";
+  for (std::size_t off = 0; off + 4 <= t.samples.size() && off < 4 * 8; off += 4)
+    *os << " " << testsupport::real_at(t.samples, static_cast<int>(off));
+  *os << (t.samples.size() > 4 * 8 ? " ..." : "");
 }
 
 class Stamping : public testing::Test {

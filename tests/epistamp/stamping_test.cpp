@@ -1,8 +1,8 @@
 // Runs of epistamp that stamp their traces.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include "tests/epistamp/stamping_fixture.h"
@@ -15,17 +15,30 @@ using testsupport::sac_bytes;
 
 const int origin_2004[6] = {2004, 100, 12, 30, 15, 250};
 
-TEST_F(Stamping, EventListEventGoesIntoHeaderAndLog) {
+// One trace stamped with the event of "event.list".
+class EventListStamping : public Stamping {
+ protected:
+  void SetUp() override {
+    input.write(path("a.sac"));
+    put("event.list", event_list);
+    result = run({"a.sac"});
+  }
   const sac_bytes input = velocity_trace();
-  input.write(path("a.sac"));
-  put("event.list", event_list);
+  testsupport::run_result result;
+};
 
-  auto r = run({"a.sac"});
+TEST_F(EventListStamping, TranscriptNamesTheFileWrittenAndTheRunSucceeds) {
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, " writing sac file " + field("a.sac") + "\n");
+  EXPECT_EQ(result.err, "");
+}
 
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, " writing sac file " + field("a.sac") + "\n");
-  EXPECT_EQ(r.err, "");
-  expect_same_trace(contents("a.sac"), stamped(input, origin_2004, 10.0f, 59.5f).bytes());
+TEST_F(EventListStamping, EventGoesIntoTheHeader) {
+  EXPECT_EQ(trace_file_of(contents("a.sac")),
+            trace_file_of(stamped(input, origin_2004, 10.0f, 59.5f).bytes()));
+}
+
+TEST_F(EventListStamping, LogHoldsTheEventAndTheBlockOfTheTrace) {
   EXPECT_EQ(log(), run_lines() + log_block("a.sac", "2004 100 12 30 25 250",
                                            "2004 100 12 30 15 250", "10.0"));
 }
@@ -40,58 +53,86 @@ struct shift_case {
   float new_begin, new_end;
   const char* shift;
 };
+void PrintTo(const shift_case& c, std::ostream* os) { *os << c.what; }
 
-TEST_F(Stamping, BeginAndEndKeepAbsoluteTimes) {
-  const shift_case cases[] = {
-      {"same time", "15.25", "15.25", {2004, 100, 12, 30, 15, 250}, 2.0f,
-       {2004, 100, 12, 30, 15, 250}, 2.0f, 51.5f, "0.0"},
-      {"trace starts before the event", "15.25", "15.25", {2004, 100, 12, 29, 50, 500}, 1.5f,
-       {2004, 100, 12, 30, 15, 250}, -23.25f, 26.25f, "-24.75"},
-      {"one day later", "15.25", "15.25", {2004, 101, 12, 30, 15, 250}, 0.0f,
-       {2004, 100, 12, 30, 15, 250}, 86400.0f, 86449.5f, "86400.0"},
-      {"seconds just below 13 give 1000 ms", "12.9996", "12.9996", {2004, 100, 12, 30, 13, 0},
-       0.5f, {2004, 100, 12, 30, 12, 1000}, 0.5f, 50.0f, "0.0"},
-  };
-  for (const shift_case& c : cases) {
-    SCOPED_TRACE(c.what);
-    sac_bytes input = velocity_trace(100, 0.5f, c.begin);
-    const int* t = c.reference;
-    input.reference_time(t[0], t[1], t[2], t[3], t[4], t[5]);
-    input.write(path("a.sac"));
-    put("event.list", std::string("-35.5 -120.25 3 10.5 2004 100 12 30 ") + c.event_seconds +
-                          " 5.8 6.1 12 13 4 9\n");
-    std::remove(path("epistamp.log").c_str());
-
-    auto r = run({"a.sac"});
-
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, " writing sac file " + field("a.sac") + "\n");
-    expect_same_trace(contents("a.sac"), stamped(input, c.origin, c.new_begin, c.new_end).bytes());
-    auto ints = [](const int* v) {
-      std::string s;
-      for (int i = 0; i < 6; ++i) {
-        if (i > 0) s += ' ';
-        s += std::to_string(v[i]);
-      }
-      return s;
-    };
-    EXPECT_EQ(log(), run_lines(std::string(" -35.5 -120.25 3.0 10.5 2004 100 12 30 ") +
-                               c.logged_seconds + " 5.8 6.1 12.0 13.0 4 9\n") +
-                         log_block("a.sac", ints(c.reference), ints(c.origin), c.shift));
+std::string six_integers(const int* v) {
+  std::string s;
+  for (int i = 0; i < 6; ++i) {
+    if (i > 0) s += ' ';
+    s += std::to_string(v[i]);
   }
+  return s;
 }
 
-TEST_F(Stamping, RealTraceWithItsEqinfoEvent) {
+// A trace whose reference time differs from the origin time by the case's
+// amount, stamped with an event at 2004 100 12:30 and the case's seconds.
+class ShiftedStamping : public Stamping, public testing::WithParamInterface<shift_case> {
+ protected:
+  void SetUp() override {
+    const int* t = GetParam().reference;
+    input.reference_time(t[0], t[1], t[2], t[3], t[4], t[5]);
+    input.write(path("a.sac"));
+    put("event.list", std::string("-35.5 -120.25 3 10.5 2004 100 12 30 ") +
+                          GetParam().event_seconds + " 5.8 6.1 12 13 4 9\n");
+    result = run({"a.sac"});
+  }
+  sac_bytes input = velocity_trace(100, 0.5f, GetParam().begin);
+  testsupport::run_result result;
+};
+
+TEST_P(ShiftedStamping, TranscriptNamesTheFileWritten) {
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, " writing sac file " + field("a.sac") + "\n");
+}
+
+TEST_P(ShiftedStamping, BeginAndEndKeepAbsoluteTimes) {
+  const shift_case& c = GetParam();
+  EXPECT_EQ(trace_file_of(contents("a.sac")),
+            trace_file_of(stamped(input, c.origin, c.new_begin, c.new_end).bytes()));
+}
+
+TEST_P(ShiftedStamping, LogGivesBothTimesAndTheShift) {
+  const shift_case& c = GetParam();
+  EXPECT_EQ(log(), run_lines(std::string(" -35.5 -120.25 3.0 10.5 2004 100 12 30 ") +
+                             c.logged_seconds + " 5.8 6.1 12.0 13.0 4 9\n") +
+                       log_block("a.sac", six_integers(c.reference), six_integers(c.origin),
+                                 c.shift));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shifts, ShiftedStamping,
+    testing::Values(
+        shift_case{"SameTime", "15.25", "15.25", {2004, 100, 12, 30, 15, 250}, 2.0f,
+                   {2004, 100, 12, 30, 15, 250}, 2.0f, 51.5f, "0.0"},
+        shift_case{"TraceStartsBeforeTheEvent", "15.25", "15.25", {2004, 100, 12, 29, 50, 500},
+                   1.5f, {2004, 100, 12, 30, 15, 250}, -23.25f, 26.25f, "-24.75"},
+        shift_case{"OneDayLater", "15.25", "15.25", {2004, 101, 12, 30, 15, 250}, 0.0f,
+                   {2004, 100, 12, 30, 15, 250}, 86400.0f, 86449.5f, "86400.0"},
+        shift_case{"SecondsJustBelow13Give1000Ms", "12.9996", "12.9996",
+                   {2004, 100, 12, 30, 13, 0}, 0.5f, {2004, 100, 12, 30, 12, 1000}, 0.5f, 50.0f,
+                   "0.0"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// The bundled record of the 2013 Sea of Okhotsk earthquake at COLA, stamped
+// with its event from "eqinfo".
+class RealTraceStamping : public Stamping {
+ protected:
+  void SetUp() override {
+    put("COLA.BHZ", original);
+    put("eqinfo", testsupport::read_file(data + "eqinfo"));
+    result = run({"COLA.BHZ"});
+  }
   const std::string data = testsupport::source_dir() + "/examples/data/";
   const std::string original = testsupport::read_file(data + "IU.COLA.00.BHZ");
-  put("COLA.BHZ", original);
-  put("eqinfo", testsupport::read_file(data + "eqinfo"));
+  testsupport::run_result result;
+};
 
-  auto r = run({"COLA.BHZ"});
+TEST_F(RealTraceStamping, TranscriptNamesTheFileWritten) {
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, " writing sac file " + field("COLA.BHZ") + "\n");
+}
 
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, " writing sac file " + field("COLA.BHZ") + "\n");
-  // The file as it was, with the stamp at the published word numbers:
+TEST_F(RealTraceStamping, FileIsTheOriginalWithTheStampAtThePublishedWords) {
   // B = 0.000538 + (9.019 - 289) s, E = B + 221999 x 0.1 s.
   std::string expected = original;
   auto put_word = [&expected](int word, auto value) {
@@ -116,7 +157,10 @@ TEST_F(Stamping, RealTraceWithItsEqinfoEvent) {
   put_word(word::LOVROK, 1);
   put_word(word::LEVEN, 1);
   put_word(word::IFTYPE, ITIME);
-  expect_same_trace(contents("COLA.BHZ"), expected);
+  EXPECT_EQ(trace_file_of(contents("COLA.BHZ")), trace_file_of(expected));
+}
+
+TEST_F(RealTraceStamping, LogHoldsTheCatalogueEventAndTheShift) {
   EXPECT_EQ(log(), run_lines(" 54.89 153.22 0.0 598.1 2013 144 5 44 49.0 0.0 0.0 0.0 0.0 5 24\n") +
                        log_block("COLA.BHZ", "2013 144 5 40 9 19", "2013 144 5 44 49 0",
                                  "-279.981", "54.89 153.22 598.1"));
@@ -130,7 +174,7 @@ TEST_F(Stamping, BigEndianTraceComesBackInMachineOrderWithSameValues) {
   auto r = run({"a.sac"});
 
   EXPECT_EQ(r.status, 0) << r.err;
-  expect_same_trace(contents("a.sac"), stamped(input, origin_2004, 10.0f, 59.5f).bytes());
+  EXPECT_EQ(trace_file_of(contents("a.sac")), trace_file_of(stamped(input, origin_2004, 10.0f, 59.5f).bytes()));
 }
 
 TEST_F(Stamping, TwoRunsLeaveTwoBlocksAndTheSecondShiftsByZero) {
@@ -145,7 +189,7 @@ TEST_F(Stamping, TwoRunsLeaveTwoBlocksAndTheSecondShiftsByZero) {
   EXPECT_EQ(first.status, 0) << first.err;
   EXPECT_EQ(second.status, 0) << second.err;
   EXPECT_EQ(contents("a.sac"), after_first);
-  expect_same_trace(after_first, stamped(input, origin_2004, 10.0f, 59.5f).bytes());
+  EXPECT_EQ(trace_file_of(after_first), trace_file_of(stamped(input, origin_2004, 10.0f, 59.5f).bytes()));
   EXPECT_EQ(log(), run_lines() +
                        log_block("a.sac", "2004 100 12 30 25 250", "2004 100 12 30 15 250",
                                  "10.0") +
@@ -186,7 +230,7 @@ TEST_F(Stamping, LongArgumentIsCutTo72Characters) {
 
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, " writing sac file " + name72 + "\n");
-  expect_same_trace(contents(name72), stamped(input, origin_2004, 10.0f, 59.5f).bytes());
+  EXPECT_EQ(trace_file_of(contents(name72)), trace_file_of(stamped(input, origin_2004, 10.0f, 59.5f).bytes()));
   EXPECT_FALSE(testsupport::file_exists(path(name72 + "-and-more")));
 }
 

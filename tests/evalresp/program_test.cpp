@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <numbers>
+#include <ostream>
 #include <set>
 #include <sstream>
 
@@ -59,32 +60,70 @@ std::string cola_text() {
 
 // instcor's request for a trace of 1024 samples at 20 samples/s, on the
 // real file as written and with CRLF line ends and TABs.
-TEST(EvalrespProgram, RealFileAtTheBinFrequencies) {
-  std::vector<standins::evalresp::channel_epoch> epochs = standins::evalresp::parse_resp(cola_text());
-  std::string crlf_tabs;
-  for (char c : cola_text()) crlf_tabs += c == '\n' ? std::string("\r\n") : c == ' ' ? "\t" : std::string(1, c);
+struct real_file_form {
+  const char* what;
+  bool crlf_and_tabs;
+};
+void PrintTo(const real_file_form& c, std::ostream* os) { *os << c.what; }
 
-  for (const std::string& text : {cola_text(), crlf_tabs}) {
-    temp_dir dir;
+class EvalrespRealFileAtTheBinFrequencies : public ::testing::TestWithParam<real_file_form> {
+ protected:
+  void SetUp() override {
+    std::string text = cola_text();
+    if (GetParam().crlf_and_tabs) {
+      std::string crlf_tabs;
+      for (char c : text)
+        crlf_tabs += c == '\n' ? std::string("\r\n") : c == ' ' ? "\t" : std::string(1, c);
+      text = crlf_tabs;
+    }
     write_file(dir.file("RESP.IU.COLA.00.BHZ"), text);
-    testsupport::run_result r =
-        evalresp_in(dir, "COLA BHZ 2013 144 0 10.0 513 -u vel -s lin -r cs -f RESP.IU.COLA.00.BHZ");
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
-    std::vector<std::vector<double>> rows = rows_of(dir.file("SPECTRA.IU.COLA.00.BHZ"));
+    result = evalresp_in(
+        dir, "COLA BHZ 2013 144 0 10.0 513 -u vel -s lin -r cs -f RESP.IU.COLA.00.BHZ");
+    ASSERT_EQ(result.status, 0) << result.err;
+    rows = rows_of(dir.file("SPECTRA.IU.COLA.00.BHZ"));
     ASSERT_EQ(rows.size(), 513u);
-    std::vector<double> f;
-    for (int k = 0; k < 513; ++k) f.push_back(k * (10.0 / 512));
-    std::vector<std::complex<double>> h = standins::evalresp::evaluate_response(epochs[0], f);
     for (int k = 0; k < 513; ++k) {
       ASSERT_EQ(rows[k].size(), 3u) << k;
-      EXPECT_NEAR(rows[k][0], f[k], 1e-12 + 1e-8 * f[k]) << k;
-      EXPECT_NEAR(rows[k][1], h[k].real(), 1e-8 * std::abs(h[k])) << k;
-      EXPECT_NEAR(rows[k][2], h[k].imag(), 1e-8 * std::abs(h[k])) << k;
+      f.push_back(k * (10.0 / 512));
     }
-    EXPECT_EQ(rows[0][1], 0.0);  // the two zeros at the origin
   }
+  temp_dir dir;
+  testsupport::run_result result;
+  std::vector<std::vector<double>> rows;
+  std::vector<double> f;
+};
+
+// The rows whose column differs from want by more than the tolerance.
+template <typename Want, typename Tolerance>
+std::vector<int> rows_off(const std::vector<std::vector<double>>& rows, int column, Want want,
+                          Tolerance tolerance) {
+  std::vector<int> off;
+  for (int k = 0; k < static_cast<int>(rows.size()); ++k)
+    if (!(std::abs(rows[k][column] - want(k)) <= tolerance(k))) off.push_back(k);
+  return off;
 }
+
+TEST_P(EvalrespRealFileAtTheBinFrequencies, RunsWithoutAWord) { EXPECT_EQ(result.err, ""); }
+
+TEST_P(EvalrespRealFileAtTheBinFrequencies, FrequenciesAreThoseOfTheBins) {
+  EXPECT_EQ(rows_off(rows, 0, [&](int k) { return f[k]; },
+                     [&](int k) { return 1e-12 + 1e-8 * f[k]; }),
+            std::vector<int>{});
+}
+
+TEST_P(EvalrespRealFileAtTheBinFrequencies, ResponseIsThatOfTheStages) {
+  std::vector<standins::evalresp::channel_epoch> epochs = standins::evalresp::parse_resp(cola_text());
+  std::vector<std::complex<double>> h = standins::evalresp::evaluate_response(epochs[0], f);
+  auto tolerance = [&](int k) { return 1e-8 * std::abs(h[k]); };
+  EXPECT_EQ(rows_off(rows, 1, [&](int k) { return h[k].real(); }, tolerance), std::vector<int>{});
+  EXPECT_EQ(rows_off(rows, 2, [&](int k) { return h[k].imag(); }, tolerance), std::vector<int>{});
+  EXPECT_EQ(rows[0][1], 0.0);  // the two zeros at the origin
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, EvalrespRealFileAtTheBinFrequencies,
+                         ::testing::Values(real_file_form{"AsWritten", false},
+                                           real_file_form{"CrlfAndTabs", true}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST(EvalrespProgram, RealFileSensitivity) {
   temp_dir dir;
@@ -175,7 +214,32 @@ TEST(EvalrespProgram, WarnsWhenTheSensitivityDisagrees) {
 }
 
 // A run that fails writes nothing and leaves an earlier output as it was.
-TEST(EvalrespProgram, FailuresLeaveNoOutput) {
+struct failure_case {
+  std::string what;
+  std::string content;
+  std::string args;
+  int status;
+  std::string says;
+};
+void PrintTo(const failure_case& c, std::ostream* os) { *os << c.what; }
+
+class EvalrespFailingRun : public ::testing::TestWithParam<failure_case> {};
+
+TEST_P(EvalrespFailingRun, SaysWhyAndLeavesNoOutput) {
+  const std::string file = "RESP.XX.TEST.00.BHZ";
+  const failure_case& c = GetParam();
+  temp_dir dir;
+  write_file(dir.file(file), c.content);
+  write_file(dir.file("SPECTRA.XX.TEST.00.BHZ"), "earlier output\n");
+  const std::set<std::string> before = names_in(dir);
+  testsupport::run_result r = evalresp_in(dir, c.args);
+  EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
+  EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  EXPECT_EQ(names_in(dir), before) << c.args;
+  EXPECT_EQ(read_file(dir.file("SPECTRA.XX.TEST.00.BHZ")), "earlier output\n") << c.args;
+}
+
+std::vector<failure_case> failure_cases() {
   using namespace resptext;
   const std::string file = "RESP.XX.TEST.00.BHZ";
   const std::string good = gain_only("M/S", 2.0);
@@ -184,42 +248,29 @@ TEST(EvalrespProgram, FailuresLeaveNoOutput) {
   const std::string polynomial = field("B062F03", "Transfer function type", "P") +
                                  field("B062F04", "Stage sequence number", "1");
   const std::string run = "TEST BHZ 2013 144 0 10 11 -u vel -s lin -r cs -f " + file;
-  struct {
-    std::string content;
-    std::string args;
-    int status;
-    std::string says;
-  } cases[] = {
-      {good, "", 2, "evalresp: expected 7 arguments before the options, got 0\nusage: evalresp STA CHA"},
-      {good, "TEST BHZ 2013 144 0 10 0 -f " + file, 2, "NFREQ must be a whole number of at least 1"},
-      {good, "TEST BHZ 2013 144 0 10 x -f " + file, 2, "usage: evalresp"},
-      {good, "TEST BHZ 2013 144 0 10 9000000000000000000 -f " + file, 1,
+  return {
+      {"NoArguments", good, "", 2, "evalresp: expected 7 arguments before the options, got 0\nusage: evalresp STA CHA"},
+      {"NoFrequencies", good, "TEST BHZ 2013 144 0 10 0 -f " + file, 2, "NFREQ must be a whole number of at least 1"},
+      {"FrequencyCountNotANumber", good, "TEST BHZ 2013 144 0 10 x -f " + file, 2, "usage: evalresp"},
+      {"TooManyFrequencies", good, "TEST BHZ 2013 144 0 10 9000000000000000000 -f " + file, 1,
        "evalresp: not enough memory for 9000000000000000000 frequencies"},
-      {good, "TEST BHZ 2013 144 10 5 11 -f " + file, 2, "FMAX must not be below FMIN"},
-      {good, "TEST BHZ 2013 144 0 1O 11 -f " + file, 2, "FMAX must be a frequency"},
-      {good, "TEST BHZ 2013 144 0 10 11 -s log -f " + file, 2, "-s log needs FMIN above 0 Hz"},
-      {good, run + " -v", 2, "unknown option \"-v\""},
-      {good, "TEST BHZ 2013 144 0 10 11 -f NOSUCHFILE", 1, "evalresp: NOSUCHFILE: cannot read the file"},
-      {good, "TEST BHZ 2013 144 0 10 11 -f .", 1, "evalresp: .: cannot read the file"},
-      {good, "TEST BHE 2013 144 0 10 11 -f " + file, 1, file + ": no channel TEST BHE in the file"},
-      {good, "TEST BHZ 1999 365 0 10 11 -f " + file, 1, file + ": no epoch of TEST BHZ contains 1999,365"},
-      {good + response_list, run, 1, file + ": stage 2: response lists (B055) are not supported"},
-      {header() + polynomial, run, 1, file + ": stage 1: polynomial responses (B062) are not supported"},
-      {gain_only("COUNTS", 2.0), run, 1, file + ": stage 1: unknown input units \"COUNTS\""},
-      {header() + field("B058F03", "Stage sequence number", "one"), run, 1, file + ": line 8: B058F03"},
-      {gain_only("M/S", 2.0, {.network = "../XX"}), run, 1, "cannot form a file name"},
+      {"FmaxBelowFmin", good, "TEST BHZ 2013 144 10 5 11 -f " + file, 2, "FMAX must not be below FMIN"},
+      {"FmaxNotAFrequency", good, "TEST BHZ 2013 144 0 1O 11 -f " + file, 2, "FMAX must be a frequency"},
+      {"LogSpacingFromZero", good, "TEST BHZ 2013 144 0 10 11 -s log -f " + file, 2, "-s log needs FMIN above 0 Hz"},
+      {"UnknownOption", good, run + " -v", 2, "unknown option \"-v\""},
+      {"MissingFile", good, "TEST BHZ 2013 144 0 10 11 -f NOSUCHFILE", 1, "evalresp: NOSUCHFILE: cannot read the file"},
+      {"FileIsADirectory", good, "TEST BHZ 2013 144 0 10 11 -f .", 1, "evalresp: .: cannot read the file"},
+      {"NoSuchChannel", good, "TEST BHE 2013 144 0 10 11 -f " + file, 1, file + ": no channel TEST BHE in the file"},
+      {"NoSuchEpoch", good, "TEST BHZ 1999 365 0 10 11 -f " + file, 1, file + ": no epoch of TEST BHZ contains 1999,365"},
+      {"ResponseList", good + response_list, run, 1, file + ": stage 2: response lists (B055) are not supported"},
+      {"Polynomial", header() + polynomial, run, 1, file + ": stage 1: polynomial responses (B062) are not supported"},
+      {"UnknownInputUnits", gain_only("COUNTS", 2.0), run, 1, file + ": stage 1: unknown input units \"COUNTS\""},
+      {"StageNumberNotANumber", header() + field("B058F03", "Stage sequence number", "one"), run, 1, file + ": line 8: B058F03"},
+      {"NetworkThatMakesNoFileName", gain_only("M/S", 2.0, {.network = "../XX"}), run, 1, "cannot form a file name"},
   };
-  for (const auto& c : cases) {
-    temp_dir dir;
-    write_file(dir.file(file), c.content);
-    write_file(dir.file("SPECTRA.XX.TEST.00.BHZ"), "earlier output\n");
-    const std::set<std::string> before = names_in(dir);
-    testsupport::run_result r = evalresp_in(dir, c.args);
-    EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
-    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
-    EXPECT_EQ(names_in(dir), before) << c.args;
-    EXPECT_EQ(read_file(dir.file("SPECTRA.XX.TEST.00.BHZ")), "earlier output\n") << c.args;
-  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Failures, EvalrespFailingRun, ::testing::ValuesIn(failure_cases()),
+                         [](const auto& info) { return info.param.what; });
 
 }  // namespace

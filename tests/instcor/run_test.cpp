@@ -2,8 +2,10 @@
 // the scratch spectra in /tmp, and the ways a run ends early.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include "freeform/output.h"
@@ -60,16 +62,27 @@ class Run : public InstcorRun {
 
 const std::vector<cosine> ground = {{1000.0, 20 * df, 0.3}, {400.0, 57 * df, 1.1}};
 
-TEST_F(Run, ConvolutionWritesTheTraceInTheResponsesUnits) {
-  with_response(seismometer, "RESP.IU.ANMO..LPZ");
-  trace(cosines(ground, 1024, delta), delta, "ANMO", "LPZ").write(in_work("in.sac"));
+// Convolving a record of ground velocity with the seismometer: one run,
+// checked by its dialogue, the header and samples it writes and the scratch
+// spectra it leaves.
+class ConvolutionRun : public Run {
+ protected:
+  void SetUp() override {
+    with_response(seismometer, "RESP.IU.ANMO..LPZ");
+    trace(cosines(ground, 1024, delta), delta, "ANMO", "LPZ").write(in_work("in.sac"));
+    result = run("1\nin.sac\nout.sac\nRESP.IU.ANMO..LPZ\n1\n");
+    ASSERT_EQ(result.status, 0) << result.err;
+  }
+  ts::run_result result;
+};
 
-  auto r = run("1\nin.sac\nout.sac\nRESP.IU.ANMO..LPZ\n1\n");
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out, opening(1, "LPZ", "RESP.IU.ANMO..LPZ", 513, "10.0") +
-                       "Would you like to convolve (1) or deconvolve (2):");
+TEST_F(ConvolutionRun, TranscriptIsTheWholeDialogue) {
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, opening(1, "LPZ", "RESP.IU.ANMO..LPZ", 513, "10.0") +
+                            "Would you like to convolve (1) or deconvolve (2):");
+}
 
+TEST_F(ConvolutionRun, HeaderKeepsTheTraceAndLeavesUnitAndBandUndefined) {
   const std::string out = output();
   EXPECT_EQ(int_field(out, word::NPTS), 1024);
   EXPECT_EQ(real_field(out, word::B), 12.5f);
@@ -85,11 +98,15 @@ TEST_F(Run, ConvolutionWritesTheTraceInTheResponsesUnits) {
     EXPECT_EQ(real_field(out, word::T6 + i), -12345.0f);
     EXPECT_EQ(ts::text_at(out, textpos::KT6 + 8 * i), "-12345  ");
   }
+}
 
+TEST_F(ConvolutionRun, SamplesAreTheGroundMotionThroughTheVelocityResponseInNanometres) {
   // Differentiated, through the velocity response, metres to nanometres.
   const auto expected = cosines(filtered(ground, seismometer_at, seismometer, 1e-9), 1024, delta);
-  EXPECT_LT(largest_difference(ts::samples_of(out), expected), 2e-5 * largest_value(expected));
+  EXPECT_LT(largest_difference(ts::samples_of(output()), expected), 2e-5 * largest_value(expected));
+}
 
+TEST_F(ConvolutionRun, ScratchSpectraHoldTheTraceTheResponseAndTheResult) {
   const auto specd = scratch_samples("specd.");
   const auto specr = scratch_samples("specr.");
   const auto result_spectrum = scratch_samples("spec.");
@@ -112,24 +129,34 @@ TEST_F(Run, ConvolutionWritesTheTraceInTheResponsesUnits) {
   EXPECT_EQ(real_field(specd_bytes, word::DELTA), static_cast<float>(df));
 }
 
-TEST_F(Run, DeconvolutionWithTheShortDialogue) {
-  with_response(seismometer);
-  auto with_offset = cosines(ground, 1000, delta);
-  for (float& v : with_offset) v += 500.0f;
-  trace(with_offset, delta).write(in_work("in.sac"));
+// Deconvolving a record with an offset to velocity, with the short dialogue,
+// a refused answer and the band typed in.
+class DeconvolutionRun : public Run {
+ protected:
+  void SetUp() override {
+    with_response(seismometer);
+    auto with_offset = cosines(ground, 1000, delta);
+    for (float& v : with_offset) v += 500.0f;
+    trace(with_offset, delta).write(in_work("in.sac"));
+    result = run("0\nin.sac\nout.sac\nRESP.IU.ANMO..BHZ\n0\n2\n1\n3\n0.1 0.2 4 5\n");
+    ASSERT_EQ(result.status, 0) << result.err;
+  }
+  ts::run_result result;
+};
 
-  auto r = run("0\nin.sac\nout.sac\nRESP.IU.ANMO..BHZ\n0\n2\n1\n3\n0.1 0.2 4 5\n");
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out, opening(0, "BHZ", "RESP.IU.ANMO..BHZ", 513, "10.0") +
-                       "convolve (1) or deconvolve (2):not a valid option, again:\n"
-                       "convolve (1) or deconvolve (2):output in nm/s (1), nm (2): \n"
-                       " interactive (2) filtering or\n"
-                       " predetermined filtering (3)?\n"
-                       " P.S. intereactive is probably broken\n"
-                       " \n"
-                       "give option:  give T0, T1, T2, T3:\n");
+TEST_F(DeconvolutionRun, TranscriptIsTheWholeShortDialogue) {
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, opening(0, "BHZ", "RESP.IU.ANMO..BHZ", 513, "10.0") +
+                            "convolve (1) or deconvolve (2):not a valid option, again:\n"
+                            "convolve (1) or deconvolve (2):output in nm/s (1), nm (2): \n"
+                            " interactive (2) filtering or\n"
+                            " predetermined filtering (3)?\n"
+                            " P.S. intereactive is probably broken\n"
+                            " \n"
+                            "give option:  give T0, T1, T2, T3:\n");
+}
 
+TEST_F(DeconvolutionRun, HeaderRecordsTheVelocityUnitAndTheTypedBand) {
   const std::string out = output();
   EXPECT_EQ(int_field(out, word::NPTS), 1024);
   EXPECT_EQ(real_field(out, word::B), 12.5f);
@@ -143,9 +170,11 @@ TEST_F(Run, DeconvolutionWithTheShortDialogue) {
     EXPECT_EQ(ts::text_at(out, textpos::KT6 + 8 * i), labels[i]);
   }
   EXPECT_EQ(ts::text_at(out, textpos::KCMPNM), "BHZ     ");
+}
 
+TEST_F(DeconvolutionRun, SamplesHaveNoMean) {
   // The zero-frequency bin is removed: the result has no mean.
-  const auto samples = ts::samples_of(out);
+  const auto samples = ts::samples_of(output());
   ASSERT_EQ(samples.size(), 1024u);
   double sum = 0, largest = 0;
   for (float v : samples) {
@@ -154,39 +183,58 @@ TEST_F(Run, DeconvolutionWithTheShortDialogue) {
   }
   EXPECT_GT(largest, 100.0);
   EXPECT_LT(std::abs(sum / 1024), 1e-5 * largest);
+}
 
+TEST_F(DeconvolutionRun, ScratchTraceSpectrumIsThatOfTheDemeanedTracePadded) {
   // The trace spectrum is that of the demeaned trace, padded to 1024.
   const auto specd = scratch_samples("specd.");
   ASSERT_EQ(specd.size(), 1024u);
   EXPECT_LT(specd[0], 1e-4 * specd[20]);
 }
 
-TEST_F(Run, UnitAnswersChooseTheQuantityAndTheNanometreScale) {
-  with_response(seismometer);
-  trace(cosines(ground, 1024, delta), delta).write(in_work("in.sac"));
-  struct Case {
+// The same deconvolution with each answer to the unit question: 1 nm/s,
+// 2 nm, a refused 5 and then 3 (m/s), and 4 (m).
+class UnitAnswers : public Run {
+ protected:
+  struct answer_case {
     const char* answers;
     int idep;
-  } cases[] = {{"1", 7}, {"2", 6}, {"5\n3", 5}, {"4", 5}};
-  std::vector<float> result[4], specr[4], result_spectrum[4];
-  std::string said[4];
-  for (int i = 0; i < 4; ++i) {
-    auto r = run("0\nin.sac\nout.sac\nRESP.IU.ANMO..BHZ\n2\n" + std::string(cases[i].answers) +
-                 "\n3\n0.1 0.2 4 5\n");
-    ASSERT_EQ(r.status, 0) << r.err;
-    said[i] = r.out;
-    const std::string out = output();
-    EXPECT_EQ(int_field(out, word::IDEP), cases[i].idep) << cases[i].answers;
-    EXPECT_EQ(real_field(out, word::T6), 0.1f) << cases[i].answers;
-    EXPECT_EQ(real_field(out, word::T6 + 3), 5.0f) << cases[i].answers;
-    result[i] = ts::samples_of(out);
-    specr[i] = scratch_samples("specr.");
-    result_spectrum[i] = scratch_samples("spec.");
+  };
+  static constexpr answer_case cases[] = {{"1", 7}, {"2", 6}, {"5\n3", 5}, {"4", 5}};
+
+  void SetUp() override {
+    with_response(seismometer);
+    trace(cosines(ground, 1024, delta), delta).write(in_work("in.sac"));
+    for (int i = 0; i < 4; ++i) {
+      auto r = run("0\nin.sac\nout.sac\nRESP.IU.ANMO..BHZ\n2\n" + std::string(cases[i].answers) +
+                   "\n3\n0.1 0.2 4 5\n");
+      ASSERT_EQ(r.status, 0) << r.err;
+      said[i] = r.out;
+      written[i] = output();
+      result[i] = ts::samples_of(written[i]);
+      specr[i] = scratch_samples("specr.");
+      result_spectrum[i] = scratch_samples("spec.");
+    }
   }
+  std::vector<float> result[4], specr[4], result_spectrum[4];
+  std::string said[4], written[4];
+};
+
+TEST_F(UnitAnswers, HeaderRecordsTheUnitAndTheBand) {
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(int_field(written[i], word::IDEP), cases[i].idep) << cases[i].answers;
+    EXPECT_EQ(real_field(written[i], word::T6), 0.1f) << cases[i].answers;
+    EXPECT_EQ(real_field(written[i], word::T6 + 3), 5.0f) << cases[i].answers;
+  }
+}
+
+TEST_F(UnitAnswers, RefusedAnswerIsAskedAgain) {
   const std::string refused = "output in nm/s (1), nm (2):not a valid option, again:\n";
   EXPECT_EQ(said[0].find(refused), std::string::npos);
   EXPECT_NE(said[2].find(refused + "output in nm/s (1), nm (2): \n"), std::string::npos) << said[2];
+}
 
+TEST_F(UnitAnswers, MetresDifferFromNanometresByTheFactorOnly) {
   // Answers 3 and 4 are 1 and 2 without the factor 1e9, in the trace and
   // in the result's scratch spectrum alike.
   for (auto [scaled, plain] : {std::pair{0, 2}, std::pair{1, 3}}) {
@@ -197,6 +245,9 @@ TEST_F(Run, UnitAnswersChooseTheQuantityAndTheNanometreScale) {
     }
     EXPECT_EQ(specr[scaled], specr[plain]);
   }
+}
+
+TEST_F(UnitAnswers, DisplacementTurnsTheResponseIntoADisplacementResponse) {
   // For nm the response becomes a displacement response, |r| w.
   const double r20 = std::abs(seismometer_at(20 * df, seismometer));
   EXPECT_NEAR(specr[0][20], r20, 1e-5 * r20);
@@ -259,31 +310,44 @@ TEST_F(Run, PickingInSacTakesTheFourPicksOfTheTraceSpectrum) {
   EXPECT_NE(r.out.find(chosen), std::string::npos) << r.out;
 }
 
-TEST_F(Run, UndefinedHeaderValueIsAskedAbout) {
-  struct Case {
-    int word;
-    const char* name;
-  } cases[] = {{word::STLA, "stla"}, {word::STEL, "stel"}, {word::NZJDAY, "nzjday"}};
+struct undefined_case {
+  int word;
+  const char* name;
+  const char* answer;
+};
+void PrintTo(const undefined_case& c, std::ostream* os) { *os << c.name << " " << c.answer; }
+
+class UndefinedHeaderValue : public Run, public ::testing::WithParamInterface<undefined_case> {};
+
+TEST_P(UndefinedHeaderValue, IsAskedAboutAndTheAnswerDecidesOnTheOutput) {
+  const undefined_case& c = GetParam();
   with_response(seismometer);
-  for (const auto& c : cases) {
-    for (const char* answer : {"y", "n"}) {
-      std::remove(in_work("out.sac").c_str());
-      auto t = trace(cosines(ground, 64, delta), delta);
-      if (c.word < 70)
-        t.real(c.word, -12345.0f);
-      else
-        t.integer(c.word, -12345);
-      t.write(in_work("in.sac"));
-      auto r = run("0\nin.sac\nout.sac\n" + std::string(answer) + "\nRESP.IU.ANMO..BHZ\n1\n");
-      EXPECT_EQ(r.status, 0) << c.name << r.err;
-      const std::string question =
-          " error: *** when accessing " + std::string(16 - std::strlen(c.name), ' ') + c.name +
-          "\ncontinue? (y/n): ";
-      EXPECT_NE(r.out.find(question), std::string::npos) << r.out;
-      EXPECT_EQ(ts::file_exists(in_work("out.sac")), *answer == 'y') << c.name << answer;
-    }
-  }
+  auto t = trace(cosines(ground, 64, delta), delta);
+  if (c.word < 70)
+    t.real(c.word, -12345.0f);
+  else
+    t.integer(c.word, -12345);
+  t.write(in_work("in.sac"));
+  auto r = run("0\nin.sac\nout.sac\n" + std::string(c.answer) + "\nRESP.IU.ANMO..BHZ\n1\n");
+  EXPECT_EQ(r.status, 0) << c.name << r.err;
+  const std::string question = " error: *** when accessing " +
+                               std::string(16 - std::strlen(c.name), ' ') + c.name +
+                               "\ncontinue? (y/n): ";
+  EXPECT_NE(r.out.find(question), std::string::npos) << r.out;
+  EXPECT_EQ(ts::file_exists(in_work("out.sac")), *c.answer == 'y') << c.name << c.answer;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, UndefinedHeaderValue,
+    ::testing::Values(undefined_case{word::STLA, "stla", "y"}, undefined_case{word::STLA, "stla", "n"},
+                      undefined_case{word::STEL, "stel", "y"}, undefined_case{word::STEL, "stel", "n"},
+                      undefined_case{word::NZJDAY, "nzjday", "y"},
+                      undefined_case{word::NZJDAY, "nzjday", "n"}),
+    [](const auto& info) {
+      std::string field = info.param.name;
+      field[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(field[0])));
+      return field + (*info.param.answer == 'y' ? "GoesOn" : "Stops");
+    });
 
 TEST_F(Run, ScratchFilesCarryTheFirstEightCharactersOfTheUser) {
   with_response(seismometer);
@@ -296,25 +360,32 @@ TEST_F(Run, ScratchFilesCarryTheFirstEightCharactersOfTheUser) {
   }
 }
 
-TEST_F(Run, FailedReadOfTheTraceEndsTheRunWhateverTheAnswer) {
-  struct Case {
-    const char* answer;
-    int status;
-    const char* err;
-  } cases[] = {
-      {"y", 1, "instcor: cannot go on without the samples of none.sac\n"},
-      {"n", 0, ""},
-  };
-  for (const auto& c : cases) {
-    auto r = run("1\nnone.sac\nout.sac\n" + std::string(c.answer) + "\n");
-    EXPECT_EQ(r.status, c.status) << c.answer;
-    EXPECT_EQ(r.err, c.err) << c.answer;
-    EXPECT_TRUE(r.out.ends_with(" error: 108 when accessing none.sac        \ncontinue? (y/n): "))
-        << r.out;
-    EXPECT_FALSE(ts::file_exists(in_work("out.sac")));
-    EXPECT_FALSE(ts::file_exists(scratch("specd.")));
-  }
+struct failed_read_case {
+  const char* answer;
+  int status;
+  const char* err;
+};
+void PrintTo(const failed_read_case& c, std::ostream* os) { *os << c.answer; }
+
+class FailedReadOfTheTrace : public Run, public ::testing::WithParamInterface<failed_read_case> {};
+
+TEST_P(FailedReadOfTheTrace, EndsTheRunWhateverTheAnswer) {
+  const failed_read_case& c = GetParam();
+  auto r = run("1\nnone.sac\nout.sac\n" + std::string(c.answer) + "\n");
+  EXPECT_EQ(r.status, c.status) << c.answer;
+  EXPECT_EQ(r.err, c.err) << c.answer;
+  EXPECT_TRUE(r.out.ends_with(" error: 108 when accessing none.sac        \ncontinue? (y/n): "))
+      << r.out;
+  EXPECT_FALSE(ts::file_exists(in_work("out.sac")));
+  EXPECT_FALSE(ts::file_exists(scratch("specd.")));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, FailedReadOfTheTrace,
+    ::testing::Values(
+        failed_read_case{"y", 1, "instcor: cannot go on without the samples of none.sac\n"},
+        failed_read_case{"n", 0, ""}),
+    [](const auto& info) { return std::string(*info.param.answer == 'y' ? "GoOn" : "Stop"); });
 
 TEST_F(Run, InputGoneBeforeTheOutputIsWrittenLeavesNoOutput) {
   evalresp_double d;

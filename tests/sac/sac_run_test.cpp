@@ -72,7 +72,7 @@ std::string trimmed(const std::string& s) {
   return a == std::string::npos ? "" : s.substr(a, b - a + 1);
 }
 
-class sac_run : public ::testing::Test {
+class SacRun : public ::testing::Test {
  protected:
   ts::temp_dir dir;
 
@@ -111,7 +111,7 @@ struct run_form {
 };
 void PrintTo(const run_form& c, std::ostream* os) { *os << c.what; }
 
-class picking_run : public sac_run, public ::testing::WithParamInterface<run_form> {};
+class PickingRun : public SacRun, public ::testing::WithParamInterface<run_form> {};
 
 // Every command word and keyword in capitals; the file names as they are.
 std::string upper_case_commands(const std::vector<std::string>& lines) {
@@ -125,7 +125,7 @@ std::string upper_case_commands(const std::vector<std::string>& lines) {
   return text;
 }
 
-TEST_P(picking_run, StoresThePicksInTheTopFileOnlyAndKeepsTheSamples) {
+TEST_P(PickingRun, StoresThePicksInTheTopFileOnlyAndKeepsTheSamples) {
   write_spectra(GetParam().big_endian_input);
   std::vector<std::string> lines = instcor_lines();
   std::string commands =
@@ -146,12 +146,23 @@ TEST_P(picking_run, StoresThePicksInTheTopFileOnlyAndKeepsTheSamples) {
   EXPECT_EQ(bytes_of(response_name), response_spectrum().bytes(machine_big_endian));
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, picking_run,
-                         ::testing::Values(run_form{"as_instcor_writes", false, false},
-                                           run_form{"big_endian_upper_case", true, true}),
+INSTANTIATE_TEST_SUITE_P(Forms, PickingRun,
+                         ::testing::Values(run_form{"AsInstcorWrites", false, false},
+                                           run_form{"BigEndianUpperCase", true, true}),
                          [](const auto& info) { return std::string(info.param.what); });
 
-TEST_F(sac_run, DialoguePausesWithoutWaitingAndPlotsOnePanelPerFileTopToBottom) {
+// The whole dialogue of the run instcor starts, pauses, both panels and the
+// pick, against the transcript kept beside this file.
+TEST_F(SacRun, TranscriptOfThePickingRunIsTheExpectedText) {
+  write_spectra();
+  ts::run_result r = run_sac(joined(instcor_lines()), picks);
+
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, ts::read_file(ts::source_dir() + "/tests/sac/picking_transcript.txt"));
+}
+
+TEST_F(SacRun, DialoguePausesWithoutWaitingAndPlotsOnePanelPerFileTopToBottom) {
   write_spectra();
   ts::run_result r = run_sac(joined(instcor_lines()), picks);
 
@@ -170,7 +181,8 @@ TEST_F(sac_run, DialoguePausesWithoutWaitingAndPlotsOnePanelPerFileTopToBottom) 
   EXPECT_NE(std::find(response_at, lines.end(), " pausing"), lines.end()) << r.out;
   for (const std::string& line : lines) {
     EXPECT_LE(line.size(), 110u) << line;
-    for (char c : line) EXPECT_TRUE(c >= ' ' && c <= '~') << line;
+    EXPECT_TRUE(std::all_of(line.begin(), line.end(), [](char c) { return c >= ' ' && c <= '~'; }))
+        << line;
   }
 }
 
@@ -185,11 +197,11 @@ struct axes_case {
 };
 void PrintTo(const axes_case& c, std::ostream* os) { *os << c.what; }
 
-class plot_axes_run : public sac_run, public ::testing::WithParamInterface<axes_case> {};
+class PlotAxesRun : public SacRun, public ::testing::WithParamInterface<axes_case> {};
 
 // The trace spectrum holds 1 + k at 0.25 k Hz (k from 0); 0 Hz has no place
 // on a logarithmic axis.
-TEST_P(plot_axes_run, DrawsWithinTheLimitsOnTheAxesAsked) {
+TEST_P(PlotAxesRun, DrawsWithinTheLimitsOnTheAxesAsked) {
   write_spectra();
   ts::run_result r = run_sac(joined(instcor_lines(GetParam().axes_lines)), picks);
   ASSERT_EQ(r.status, 0) << r.err;
@@ -221,20 +233,20 @@ TEST_P(plot_axes_run, DrawsWithinTheLimitsOnTheAxesAsked) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Axes, plot_axes_run,
-    ::testing::Values(axes_case{"log_log_limited", " xlim 0.25 12.5\n xlog\n ylog\n", "51", "2",
+    Axes, PlotAxesRun,
+    ::testing::Values(axes_case{"LogLogLimited", " xlim 0.25 12.5\n xlog\n ylog\n", "51", "2",
                                 "0.25", "1.768", "12.5"},
-                      axes_case{"linear_limited", " xlim 0.25 12.5\n", "51", "2", "0.25", "6.375",
+                      axes_case{"LinearLimited", " xlim 0.25 12.5\n", "51", "2", "0.25", "6.375",
                                 "12.5"},
-                      axes_case{"log_unlimited", " xlog\n", "64", "2", "0.25", "1.984", "15.75"},
-                      axes_case{"limits_switched_off", " xlim 1 2\n xlim off\n loglog\n", "64", "2",
+                      axes_case{"LogUnlimited", " xlog\n", "64", "2", "0.25", "1.984", "15.75"},
+                      axes_case{"LimitsSwitchedOff", " xlim 1 2\n xlim off\n loglog\n", "64", "2",
                                 "0.25", "1.984", "15.75"},
-                      axes_case{"reversed_limits_refused", " xlim 12.5 0.25\n xlog\n", "64", "2",
+                      axes_case{"ReversedLimitsRefused", " xlim 12.5 0.25\n xlog\n", "64", "2",
                                 "0.25", "1.984", "15.75"},
-                      axes_case{"linear_unlimited", " linlin\n", "64", "1", "0", "7.875", "15.75"}),
+                      axes_case{"LinearUnlimited", " linlin\n", "64", "1", "0", "7.875", "15.75"}),
     [](const auto& info) { return std::string(info.param.what); });
 
-TEST_F(sac_run, UnknownCommandIsReportedAndSkipped) {
+TEST_F(SacRun, UnknownCommandIsReportedAndSkipped) {
   write_spectra();
   std::vector<std::string> lines = instcor_lines();
   lines.insert(lines.begin() + 3, " fooBar 1 2\n");
@@ -246,7 +258,7 @@ TEST_F(sac_run, UnknownCommandIsReportedAndSkipped) {
   EXPECT_EQ(ts::real_at(bytes_of(trace_name), 40), 0.3f);
 }
 
-TEST_F(sac_run, EndOfInputAtThePickFailsAndWritesNothing) {
+TEST_F(SacRun, EndOfInputAtThePickFailsAndWritesNothing) {
   write_spectra();
   ts::run_result r = run_sac(joined(instcor_lines()), "");
 
@@ -256,7 +268,7 @@ TEST_F(sac_run, EndOfInputAtThePickFailsAndWritesNothing) {
   EXPECT_EQ(bytes_of(response_name), response_spectrum().bytes());
 }
 
-TEST_F(sac_run, LeavesWhatFollowsThePickLineOnStandardInput) {
+TEST_F(SacRun, LeavesWhatFollowsThePickLineOnStandardInput) {
   write_spectra();
   ts::write_file(dir.file("smac.abc"), joined(instcor_lines()));
   ts::run_options o;
@@ -273,7 +285,7 @@ TEST_F(sac_run, LeavesWhatFollowsThePickLineOnStandardInput) {
   EXPECT_EQ(ts::real_at(bytes_of(trace_name), 52), 13.0f);
 }
 
-TEST_F(sac_run, FileThatCannotBeReadIsSkippedAndTheNextOneIsOnTop) {
+TEST_F(SacRun, FileThatCannotBeReadIsSkippedAndTheNextOneIsOnTop) {
   write_spectra();
   std::vector<std::string> lines = instcor_lines();
   lines[3] = " r missing.sac " + trace_name + "\n";
@@ -288,7 +300,7 @@ TEST_F(sac_run, FileThatCannotBeReadIsSkippedAndTheNextOneIsOnTop) {
 
 // Files the trace layer refuses, each read once: skipped with their error
 // number, and the next file named is on top.
-TEST_F(sac_run, FilesThatAreNoTracesOrNotEvenlySpacedAreSkippedWithTheirNumber) {
+TEST_F(SacRun, FilesThatAreNoTracesOrNotEvenlySpacedAreSkippedWithTheirNumber) {
   struct refused {
     const char* name;
     std::string content;
@@ -319,7 +331,7 @@ TEST_F(sac_run, FilesThatAreNoTracesOrNotEvenlySpacedAreSkippedWithTheirNumber) 
   }
 }
 
-TEST_F(sac_run, FileThatLeftLovrokUnsetIsWrittenBack) {
+TEST_F(SacRun, FileThatLeftLovrokUnsetIsWrittenBack) {
   ts::sac_bytes unset = trace_spectrum();
   unset.integer(ts::word::LOVROK, -12345);
   unset.write(dir.file(trace_name));
@@ -331,7 +343,7 @@ TEST_F(sac_run, FileThatLeftLovrokUnsetIsWrittenBack) {
   EXPECT_EQ(ts::real_at(bytes_of(trace_name), 40), 0.3f);
 }
 
-TEST_F(sac_run, FileThatMayNotBeOverwrittenIsKeptAndTheRunFails) {
+TEST_F(SacRun, FileThatMayNotBeOverwrittenIsKeptAndTheRunFails) {
   trace_spectrum().write(dir.file(trace_name));
   ts::sac_bytes locked = response_spectrum();
   locked.integer(ts::word::LOVROK, 0);
@@ -345,7 +357,7 @@ TEST_F(sac_run, FileThatMayNotBeOverwrittenIsKeptAndTheRunFails) {
   EXPECT_EQ(ts::real_at(bytes_of(trace_name), 40), 0.3f);
 }
 
-TEST_F(sac_run, QuitEndsTheRunBeforeTheRemainingCommands) {
+TEST_F(SacRun, QuitEndsTheRunBeforeTheRemainingCommands) {
   write_spectra();
   std::vector<std::string> lines = instcor_lines();
   lines.insert(lines.begin() + 5, " quit\n");
@@ -357,7 +369,7 @@ TEST_F(sac_run, QuitEndsTheRunBeforeTheRemainingCommands) {
   EXPECT_EQ(bytes_of(trace_name), trace_spectrum().bytes());
 }
 
-TEST_F(sac_run, SeismogramWithAReferenceTimeRunsInSeconds) {
+TEST_F(SacRun, SeismogramWithAReferenceTimeRunsInSeconds) {
   ts::sac_bytes trace({1, 3, 2, 5}, 0.5f, 10.0f);
   trace.reference_time(2013, 144, 5, 44, 49, 0);
   trace.write(dir.file("trace.sac"));
@@ -381,9 +393,9 @@ struct failure_case {
 };
 void PrintTo(const failure_case& c, std::ostream* os) { *os << c.what; }
 
-class failing_run : public sac_run, public ::testing::WithParamInterface<failure_case> {};
+class FailingRun : public SacRun, public ::testing::WithParamInterface<failure_case> {};
 
-TEST_P(failing_run, EndsWithMessageAndStatusAndLeavesTheFiles) {
+TEST_P(FailingRun, EndsWithMessageAndStatusAndLeavesTheFiles) {
   write_spectra();
   ts::write_file(dir.file("smac.abc"), joined(instcor_lines()));
   ts::run_options o;
@@ -403,12 +415,12 @@ TEST_P(failing_run, EndsWithMessageAndStatusAndLeavesTheFiles) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Failures, failing_run,
-    ::testing::Values(failure_case{"no_argument", {}, false, 2, "usage: sac"},
+    Failures, FailingRun,
+    ::testing::Values(failure_case{"NoArgument", {}, false, 2, "usage: sac"},
                       failure_case{
-                          "missing_command_file", {"nothere.mac"}, false, 1, "nothere.mac"},
-                      failure_case{"command_file_is_a_directory", {"."}, false, 1, "command file"},
-                      failure_case{"sacaux_unset", {"smac.abc"}, true, 1, "SACAUX"}),
+                          "MissingCommandFile", {"nothere.mac"}, false, 1, "nothere.mac"},
+                      failure_case{"CommandFileIsADirectory", {"."}, false, 1, "command file"},
+                      failure_case{"SacauxUnset", {"smac.abc"}, true, 1, "SACAUX"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -83,6 +85,40 @@ std::vector<std::string> child_environment(const run_options& o) {
 
 void set_nonblocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
+// A child may end before it has read all its input (a `quit`, a refused
+// command line); writing to it then must fail with EPIPE instead of ending
+// the test process with SIGPIPE. The signal is held back in this thread
+// only, after the fork, so the child still runs with the default action,
+// and a SIGPIPE raised meanwhile is taken off before the mask is restored.
+class broken_pipe_guard {
+ public:
+  broken_pipe_guard() {
+    ::sigemptyset(&pipe_only_);
+    ::sigaddset(&pipe_only_, SIGPIPE);
+    already_pending_ = pending();
+    ::pthread_sigmask(SIG_BLOCK, &pipe_only_, &saved_);
+  }
+  ~broken_pipe_guard() {
+    if (!already_pending_ && pending()) {
+      const timespec no_wait{0, 0};
+      ::sigtimedwait(&pipe_only_, nullptr, &no_wait);
+    }
+    ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+  }
+  broken_pipe_guard(const broken_pipe_guard&) = delete;
+  broken_pipe_guard& operator=(const broken_pipe_guard&) = delete;
+
+ private:
+  static bool pending() {
+    sigset_t set;
+    ::sigpending(&set);
+    return ::sigismember(&set, SIGPIPE) == 1;
+  }
+  sigset_t pipe_only_;
+  sigset_t saved_;
+  bool already_pending_ = false;
+};
+
 }  // namespace
 
 run_result run_program(const std::string& program, const run_options& o) {
@@ -118,6 +154,7 @@ run_result run_program(const std::string& program, const run_options& o) {
   set_nonblocking(out_pipe[0]);
   set_nonblocking(err_pipe[0]);
 
+  broken_pipe_guard guard;
   run_result r;
   std::size_t written = 0;
   int in_fd = in_pipe[1];
@@ -142,7 +179,8 @@ run_result run_program(const std::string& program, const run_options& o) {
       if (fds[i].fd == in_fd) {
         ssize_t w = ::write(in_fd, o.input.data() + written, o.input.size() - written);
         if (w > 0) written += static_cast<std::size_t>(w);
-        if (w < 0 && errno != EAGAIN) written = o.input.size();
+        // EPIPE: the child has closed its input; it is not fed any more.
+        if (w < 0 && errno != EAGAIN && errno != EINTR) written = o.input.size();
         if (written >= o.input.size()) {
           ::close(in_fd);
           in_fd = -1;
@@ -153,7 +191,7 @@ run_result run_program(const std::string& program, const run_options& o) {
         ssize_t got = ::read(fd, buf, sizeof buf);
         if (got > 0) {
           sink.append(buf, static_cast<std::size_t>(got));
-        } else if (got == 0 || errno != EAGAIN) {
+        } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
           ::close(fd);
           fd = -1;
         }
@@ -162,7 +200,8 @@ run_result run_program(const std::string& program, const run_options& o) {
   }
   if (in_fd >= 0) ::close(in_fd);
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return r;
 }
