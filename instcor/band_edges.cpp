@@ -17,6 +17,8 @@
 
 namespace instcor {
 
+// --- The band found from the response ---
+
 void maxr(const cfloat* r, int nbins, float& amax, int& kmax) {
   amax = 0.0f;
   for (int k = 1; k <= nbins; ++k) {
@@ -119,6 +121,8 @@ void getedges(int nhalf, const cfloat* r, int& option, int edges[4]) {
   warn_if_unreliable(edges, kmax);
 }
 
+// --- Order checks and frequencies to bins, shared by picking and typing ---
+
 namespace {
 
 bool bin_reaches(int k, float df, float frequency) {
@@ -170,6 +174,8 @@ void edges_from_frequencies(float df, int nhalf, const float T[4], int edges[4])
   edges[2] = upper_edge(T[2], df, last);
   edges[3] = upper_edge(T[3], df, last);
 }
+
+// --- The band picked on a plot in SAC ---
 
 namespace {
 
@@ -242,6 +248,8 @@ void chooseedges(const freeform::fixed_text<8>& user, float df, int nhalf, int e
   check_order(T);
   edges_from_frequencies(df, nhalf, T, edges);
 }
+
+// --- The band typed in ---
 
 namespace {
 
