@@ -29,7 +29,7 @@
 #include "bench/program_run.h"
 #include "bench/scratch_directory.h"
 #include "bench/trace_files.h"
-#include "instcor/scratch_names.h"
+#include "instcor/run.h"
 
 namespace {
 

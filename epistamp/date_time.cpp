@@ -5,8 +5,13 @@
 namespace epistamp {
 
 namespace {
-// Month lengths; February is set for the year in hand by every jul call.
-int idays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+constexpr std::array<int, 12> common_year_months = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
+// Every year divisible by 4 has a 29 February.
+int days_in_month(int month, int year) {
+  if (month == 2 && year % 4 == 0) return 29;
+  return common_year_months[static_cast<std::size_t>(month - 1)];
+}
 
 // A difference of whole fields as a float; taken in 64 bits so that the
 // fields of any header can be subtracted without overflow.
@@ -16,10 +21,8 @@ float difference(int a, int b) {
 }  // namespace
 
 void jul(const int& year, const int& month, const int& day, int& jday) {
-  idays[1] = 28;
-  if (year % 4 == 0) idays[1] = 29;
   jday = day;
-  for (int m = 1; m < month && m <= 12; ++m) jday += idays[m - 1];
+  for (int m = 1; m < month && m <= 12; ++m) jday += days_in_month(m, year);
 }
 
 void ddttm(const date_time& t1, const date_time& t2, float& dt) {

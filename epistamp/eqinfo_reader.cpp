@@ -1,10 +1,10 @@
 #include "epistamp/eqinfo_reader.h"
 
-#include <charconv>
-#include <cstdlib>
+#include <cstddef>
 #include <string_view>
 
 #include "epistamp/date_time.h"
+#include "freeform/grammar.h"
 
 namespace epistamp {
 
@@ -27,17 +27,12 @@ bool is_digits(std::string_view s) {
 
 // Blanks are ignored, an all-blank field is 0, a sign is allowed.
 bool integer_field(std::string_view field, int& value) {
-  std::string s = without_blanks(field);
+  const std::string s = without_blanks(field);
   if (s.empty()) {
     value = 0;
     return true;
   }
-  std::size_t start = (s[0] == '+' || s[0] == '-') ? 1 : 0;
-  if (start == s.size() || !is_digits(std::string_view(s).substr(start))) return false;
-  int magnitude = 0;
-  std::from_chars(s.data() + start, s.data() + s.size(), magnitude);
-  value = s[0] == '-' ? -magnitude : magnitude;
-  return true;
+  return freeform::parse_int(s, value);
 }
 
 // Without a decimal point the last `implied` digits are the fraction.
@@ -62,13 +57,12 @@ bool real_field(std::string_view field, int implied, float& value) {
     s.insert(s.size() - places, 1, '.');
   }
   s.insert(0, sign);
-  value = std::strtof(s.c_str(), nullptr);
-  return true;
+  return freeform::parse_real(s, value);
 }
 
 std::string first_line(const std::string& text) {
-  std::string line = text.substr(0, text.find('\n'));
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+  std::size_t pos = 0;
+  std::string line(freeform::next_line(text, pos));
   if (line.size() < line_length) line.resize(line_length, ' ');
   return line;
 }

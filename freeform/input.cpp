@@ -3,40 +3,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
-#include <cmath>
-#include <cstdlib>
 #include <memory>
 
+#include "freeform/grammar.h"
 #include "freeform/stop.h"
 
 namespace freeform {
 
 namespace {
-
-bool is_separator(char c) { return c == ' ' || c == '\t' || c == ',' || c == '\r'; }
-
-bool parse_int(const std::string& item, int& value) {
-  const char* first = item.data();
-  const char* last = first + item.size();
-  if (first != last && *first == '+') ++first;
-  auto [end, ec] = std::from_chars(first, last, value);
-  return ec == std::errc() && end == last && first != last;
-}
-
-bool parse_real(const std::string& item, float& value) {
-  // Exponents may also be written with d, as in 1.5d3.
-  std::string text = item;
-  for (char& c : text)
-    if (c == 'd' || c == 'D') c = 'e';
-  if (text.empty()) return false;
-  char* end = nullptr;
-  errno = 0;
-  float v = std::strtof(text.c_str(), &end);
-  if (end != text.c_str() + text.size()) return false;
-  value = v;
-  return true;
-}
 
 // Reads one line of standard input a byte at a time, so that nothing past
 // the line end is taken from a pipe that a later program reads too.
@@ -82,40 +56,29 @@ bool value_reader::next_item(std::string& item) {
       have_line_ = true;
       pos_ = 0;
     }
-    while (pos_ < line_.size() && is_separator(line_[pos_])) ++pos_;
-    if (pos_ >= line_.size()) {
-      have_line_ = false;
-      continue;
+    const std::string_view found = freeform::next_item(line_, pos_);
+    if (!found.empty()) {
+      item.assign(found);
+      return true;
     }
-    std::size_t start = pos_;
-    while (pos_ < line_.size() && !is_separator(line_[pos_])) ++pos_;
-    item = line_.substr(start, pos_ - start);
-    // A comma directly after an item belongs to it as its separator.
-    while (pos_ < line_.size() && (line_[pos_] == ' ' || line_[pos_] == '\t')) ++pos_;
-    if (pos_ < line_.size() && line_[pos_] == ',') ++pos_;
-    return true;
+    have_line_ = false;
   }
 }
 
-read_status value_reader::read_int(int& value) {
+template <typename T>
+read_status value_reader::read_value(T& value, bool (*parse)(std::string_view, T&)) {
   std::string item;
   if (!next_item(item)) return read_status::end_of_input;
-  if (!parse_int(item, value)) {
+  if (!parse(item, value)) {
     bad_item_ = item;
     return read_status::bad_value;
   }
   return read_status::ok;
 }
 
-read_status value_reader::read_real(float& value) {
-  std::string item;
-  if (!next_item(item)) return read_status::end_of_input;
-  if (!parse_real(item, value)) {
-    bad_item_ = item;
-    return read_status::bad_value;
-  }
-  return read_status::ok;
-}
+read_status value_reader::read_int(int& value) { return read_value(value, parse_int); }
+
+read_status value_reader::read_real(float& value) { return read_value(value, parse_real); }
 
 void value_reader::end_read() { have_line_ = false; }
 
@@ -129,11 +92,7 @@ value_reader text_reader(std::string text) {
   auto pos = std::make_shared<std::size_t>(0);
   return value_reader([content, pos](std::string& line) {
     if (*pos >= content->size()) return false;
-    std::size_t end = content->find('\n', *pos);
-    if (end == std::string::npos) end = content->size();
-    line = content->substr(*pos, end - *pos);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    *pos = end + 1;
+    line.assign(next_line(*content, *pos));
     return true;
   });
 }

@@ -1,8 +1,8 @@
 #pragma once
-// Free-form input: numbers separated by blanks, TABs, commas or line ends,
-// possibly over several lines; once a read has all its values the rest of
-// its last line is discarded. Text answers are the first N characters of
-// one line, blank-padded.
+// Free-form input: numbers in the grammar of freeform/grammar.h, possibly
+// over several lines; once a read has all its values the rest of its last
+// line is discarded. Text answers are the first N characters of one line,
+// blank-padded.
 //
 // Standard input is read one byte at a time and never ahead of the line
 // being answered: programs started by instcor read the rest of the same
@@ -37,6 +37,8 @@ class value_reader {
 
  private:
   bool next_item(std::string& item);
+  template <typename T>
+  read_status read_value(T& value, bool (*parse)(std::string_view, T&));
 
   std::function<bool(std::string&)> next_line_;
   std::string line_;

@@ -36,7 +36,8 @@ void check_order(const float T[4], void (*between)(const float T[4]) = nullptr);
 // limited to 1..nhalf, whatever the frequency (negative, huge, not a number).
 void edges_from_frequencies(float df, int nhalf, const float T[4], int edges[4]);
 
-// Divides spectrum[bins 1..nhalf] by r within the band, tapers the quotient
+// The spectral correction (spectral_correction.cpp, the rest is in
+// band_edges.cpp): divides spectrum[bins 1..nhalf] by r within the band, tapers the quotient
 // with raised-cosine ramps over k0..k1-1 and k2+1..k3, zeroes the rest and
 // the Nyquist bin. Never touches a bin outside 1..nhalf.
 void deconv(int nhalf, const cfloat* r, cfloat* spectrum, const int edges[4]);

@@ -1,30 +1,33 @@
-#include "instcor/correction_stage.h"
-
-#include <cstdio>
-#include <cstdlib>
+#include <complex>
 #include <string>
 
 #include "freeform/output.h"
 #include "instcor/band_edges.h"
-#include "instcor/information.h"
-#include "instcor/scratch_names.h"
+#include "instcor/run.h"
+#include "posixio/exit_status.h"
 #include "traceio/sac.h"
 
 namespace instcor {
 
 namespace {
 
+// Deliberately inexact (2 pi is 6.28318531): every corrected trace depends on this value.
 constexpr float two_pi = 6.2831859f;
 
 // Angular frequency at array index i, the bin of frequency i df.
 float omega(int i, float df) { return two_pi * (static_cast<float>(i) * df); }
+
+[[noreturn]] void output_not_written(const run_state& run) {
+  posixio::end_run(posixio::exit_status::failure,
+                   "instcor: output file " + std::string(run.output.trimmed()) + " not written");
+}
 
 // Frequency of a band edge, a bin counted from 1.
 float bin_frequency(int edge, float df) { return df * static_cast<float>(edge - 1); }
 
 // A displacement response is the velocity response times i omega.
 void response_in_unit(const run_state& run, cfloat* r) {
-  if (run.unit != displacement) return;
+  if (run.unit != unit_choice::displacement) return;
   for (int k = 0; k < run.nhalf; ++k) r[k] = r[k] * cfloat(0.0f, omega(k, run.df));
 }
 
@@ -81,14 +84,12 @@ void reread_input(const run_state& run, work_arrays& a) {
   // The read reports the faults of a file it could open; a missing file is
   // reported here.
   if (nerr == traceio::err_no_such_file) traceio::report_error(nerr, run.input.trimmed());
-  std::fprintf(stderr, "instcor: output file %s not written\n",
-               std::string(run.output.trimmed()).c_str());
-  std::exit(1);
+  output_not_written(run);
 }
 
 float output_scale(const run_state& run) {
   if (!run.nano) return 1.0f;
-  return run.correction == convolve ? 1e-9f : 1e9f;
+  return run.correction == correction_choice::convolve ? 1e-9f : 1e9f;
 }
 
 void scale_and_set_unit(const run_state& run, float* x) {
@@ -96,11 +97,11 @@ void scale_and_set_unit(const run_state& run, float* x) {
   if (run.nano)
     for (int k = 0; k < run.npts; ++k) x[k] = x[k] * s;
   int nerr = 0;
-  if (run.nano && run.correction == convolve) {
+  if (run.nano && run.correction == correction_choice::convolve) {
     traceio::setihv("IDEP", "IUNKN", nerr);
     return;
   }
-  const char* unit = !run.nano ? "IUNKN" : run.unit == velocity ? "IVEL" : "IDISP";
+  const char* unit = !run.nano ? "IUNKN" : run.unit == unit_choice::velocity ? "IVEL" : "IDISP";
   traceio::setihv("IDEP", unit, nerr);
   if (nerr > 0) specaid::skerr(nerr, "idep");
 }
@@ -125,11 +126,7 @@ void set_trace_fields(const run_state& run) {
 void write_output(const run_state& run, const float* x) {
   int nerr = 0;
   traceio::wsac0(run.output.view(), nullptr, x, nerr);
-  if (nerr > 0) {
-    std::fprintf(stderr, "instcor: output file %s not written\n",
-                 std::string(run.output.trimmed()).c_str());
-    std::exit(1);
-  }
+  if (nerr > 0) output_not_written(run);
 }
 
 void write_result_scratch(const run_state& run, work_arrays& a) {
@@ -149,14 +146,14 @@ void correct_and_write(run_state& run, work_arrays& a) {
   int option = 0;
   int edges[4] = {0, 0, 0, 0};
   float T[4] = {0, 0, 0, 0};
-  if (run.correction == deconvolve) {
+  if (run.correction == correction_choice::deconvolve) {
     getedges(run.nhalf, a.r, option, edges);
     for (int i = 0; i < 4; ++i) T[i] = bin_frequency(edges[i], run.df);
     if (information == 1) report_automatic_band(T);
   }
 
   a.spectrum[0] = cfloat(0.0f, 0.0f);
-  if (run.correction == convolve)
+  if (run.correction == correction_choice::convolve)
     convolve_spectrum(run, a);
   else
     deconvolve_spectrum(run, a, option, edges, T);
@@ -168,7 +165,7 @@ void correct_and_write(run_state& run, work_arrays& a) {
 
   reread_input(run, a);
   scale_and_set_unit(run, a.x);
-  if (run.correction == deconvolve) set_band_marks(T);
+  if (run.correction == correction_choice::deconvolve) set_band_marks(T);
   set_trace_fields(run);
   write_output(run, a.x);
   write_result_scratch(run, a);

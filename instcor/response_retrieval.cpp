@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "freeform/grammar.h"
 #include "freeform/input.h"
 #include "freeform/output.h"
 #include "freeform/stop.h"
-#include "instcor/getend.h"
+#include "freeform/text_file.h"
 #include "instcor/outside_program.h"
-#include "instcor/response_records.h"
+#include "instcor/tables.h"
 
 namespace instcor {
 
@@ -32,9 +33,8 @@ bool file_exists(std::string_view name) {
   return ::access(std::string(name).c_str(), F_OK) == 0;
 }
 
-// The retrieval ends here unless its status is 0 or 4.
-void check_status(int status) {
-  if (status == 0 || status == 4) return;
+// A retrieval that ends with a status other than 0 or 4 ends the run.
+[[noreturn]] void retrieval_incomplete(int status) {
   freeform::say("response retrieving could not be completed");
   freeform::say("error=", status);
   freeform::stop();
@@ -92,13 +92,11 @@ void retrieve_response(const response_request& request, specaid::cfloat* r) {
     if (!request.station_known) {
       freeform::say("instrument response could not be found and");
       freeform::say("will not be used.");
-      check_status(0);
       return;
     }
     // A known station without a response file has no other source.
     freeform::say("no such option");
-    check_status(1);
-    return;
+    retrieval_incomplete(1);
   }
 
   const auto spectrum = response_spectrum_name("SPECTRA", resp);
@@ -106,7 +104,35 @@ void retrieve_response(const response_request& request, specaid::cfloat* r) {
   const auto copy = response_spectrum_name("SPECTRE", resp);
   copy_spectrum(spectrum, copy);
   read_response_records(std::string(copy.trimmed()), request.nhalf, r);
-  check_status(0);
+}
+
+records_outcome parse_response_records(std::string_view text, int count, specaid::cfloat* r) {
+  std::size_t pos = 0;
+  for (int k = 0; k < count; ++k) {
+    if (pos >= text.size()) return {records_outcome::too_few, k + 1};
+    float values[3];  // frequency, real part, imaginary part
+    if (!freeform::parse_reals(freeform::next_line(text, pos), values, 3))
+      return {records_outcome::not_three_numbers, k + 1};
+    r[k] = specaid::cfloat(values[1], values[2]);
+  }
+  return {};
+}
+
+void read_response_records(const std::string& path, int count, specaid::cfloat* r) {
+  std::string content;
+  if (!freeform::read_text_file(path, content))
+    freeform::input_error("input error: cannot open the response spectrum copy " + path);
+  const records_outcome outcome = parse_response_records(content, count, r);
+  switch (outcome.result) {
+    case records_outcome::ok:
+      return;
+    case records_outcome::too_few:
+      freeform::input_error("input error: the response spectrum copy " + path + " ends before record " +
+                            std::to_string(outcome.record) + " of " + std::to_string(count));
+    case records_outcome::not_three_numbers:
+      freeform::input_error("input error: record " + std::to_string(outcome.record) +
+                            " of the response spectrum copy " + path + " does not hold three numbers");
+  }
 }
 
 }  // namespace instcor

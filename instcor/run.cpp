@@ -1,23 +1,34 @@
 #include "instcor/run.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "freeform/input.h"
 #include "freeform/output.h"
-#include "instcor/correction_stage.h"
-#include "instcor/equiv.h"
-#include "instcor/information.h"
 #include "instcor/response_retrieval.h"
-#include "instcor/run_state.h"
-#include "instcor/scratch_names.h"
-#include "instcor/stations.h"
-#include "instcor/work_arrays.h"
+#include "instcor/tables.h"
+#include "posixio/exit_status.h"
 #include "specaid/specaid.h"
 #include "traceio/sac.h"
 
 namespace instcor {
+
+int information = 1;
+
+namespace {
+work_arrays the_arrays;
+}
+
+work_arrays& arrays() { return the_arrays; }
+
+scratch_name scratch_file(std::string_view prefix, const freeform::fixed_text<8>& user) {
+  return scratch_name(std::string(prefix) + user.str());
+}
+
+freeform::fixed_text<8> user_from_environment() {
+  const char* user = std::getenv("USER");
+  return freeform::fixed_text<8>(user ? user : "");
+}
 
 namespace {
 
@@ -47,9 +58,8 @@ void read_trace(run_state& run, float* x) {
   if (nerr <= 0) return;
   specaid::skerr(nerr, run.input.view());
   // Going on was asked for, but there are no samples to go on with.
-  std::fprintf(stderr, "instcor: cannot go on without the samples of %s\n",
-               std::string(run.input.trimmed()).c_str());
-  std::exit(1);
+  posixio::end_run(posixio::exit_status::failure,
+                   "instcor: cannot go on without the samples of " + std::string(run.input.trimmed()));
 }
 
 void get_int(std::string_view field, std::string_view name, int& value) {
@@ -110,13 +120,17 @@ void choose_correction(run_state& run) {
   freeform::say();
   for (;;) {
     freeform::prompt(information == 1 ? "Would you like to convolve (1) or deconvolve (2):"
-                                : "convolve (1) or deconvolve (2):");
-    run.correction = freeform::ask_int("convolve or deconvolve");
-    run.unit = no_unit;
-    if (run.correction == convolve) return;
-    if (run.correction == deconvolve) break;
+                                      : "convolve (1) or deconvolve (2):");
+    const int answer = freeform::ask_int("convolve or deconvolve");
+    run.unit = unit_choice::none;
+    if (answer == 1) {
+      run.correction = correction_choice::convolve;
+      return;
+    }
+    if (answer == 2) break;
     specaid::wrerr();
   }
+  run.correction = correction_choice::deconvolve;
   for (;;) {
     if (information == 1) {
       freeform::say("would you like the output in nm/s (1),");
@@ -126,10 +140,10 @@ void choose_correction(run_state& run) {
     }
     // 3 and 4, not offered, keep the result in the units of the response.
     switch (freeform::ask_int("output unit")) {
-      case 1: run.unit = velocity; return;
-      case 2: run.unit = displacement; return;
-      case 3: run.unit = velocity; run.nano = false; return;
-      case 4: run.unit = displacement; run.nano = false; return;
+      case 1: run.unit = unit_choice::velocity; return;
+      case 2: run.unit = unit_choice::displacement; return;
+      case 3: run.unit = unit_choice::velocity; run.nano = false; return;
+      case 4: run.unit = unit_choice::displacement; run.nano = false; return;
       default: specaid::wrerr();
     }
   }

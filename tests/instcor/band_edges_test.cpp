@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "instcor/information.h"
+#include "instcor/run.h"
 #include "tests/instcor/terminal_capture.h"
 #include "tests/support/test_support.h"
 #include "traceio/sac.h"

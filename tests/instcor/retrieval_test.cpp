@@ -7,7 +7,7 @@
 #include <string>
 
 #include "freeform/output.h"
-#include "instcor/response_records.h"
+#include "instcor/response_retrieval.h"
 #include "tests/instcor/instcor_fixture.h"
 
 namespace {

@@ -5,10 +5,8 @@
 #include <string>
 #include <utility>
 
-#include "instcor/equiv.h"
-#include "instcor/getend.h"
 #include "instcor/response_retrieval.h"
-#include "instcor/stations.h"
+#include "instcor/tables.h"
 
 namespace {
 

@@ -1,4 +1,6 @@
-#include "instcor/stations.h"
+#include "instcor/tables.h"
+
+#include <cstddef>
 
 namespace instcor {
 
@@ -36,6 +38,33 @@ int find_station(const freeform::fixed_text<8>& kstnm) {
     if (freeform::fixed_text<8>(stns[row].view()) == kstnm) return row + 1;
   }
   return 0;
+}
+
+namespace {
+struct rename_rule {
+  std::string_view from;
+  std::string_view to;
+};
+
+constexpr rename_rule rules[] = {
+    {"LPZ", "LHZ"}, {"LPN", "LHN"}, {"LPE", "LHE"},
+    {"IPZ", "BHZ"}, {"IPN", "BHN"}, {"IPE", "BHE"},
+};
+}  // namespace
+
+void equiv(freeform::fixed_text<8>& channel) {
+  for (const rename_rule& rule : rules) {
+    if (channel.view().substr(0, 3) == rule.from) {
+      for (int i = 0; i < 3; ++i) channel[i] = rule.to[i];
+    }
+  }
+}
+
+void getend(std::string_view text, int& position, int n) {
+  int length = 0;
+  while (length < n && static_cast<std::size_t>(length) < text.size() && text[length] != ' ')
+    ++length;
+  position = length;
 }
 
 }  // namespace instcor

@@ -1,3 +1,5 @@
+// The spectral correction of a deconvolution: the response divided out
+// within the band, the quotient tapered at both ends of it.
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -8,6 +10,7 @@ namespace instcor {
 
 namespace {
 
+// Deliberately inexact (pi is 3.14159265): every taper weight depends on this value.
 constexpr float taper_pi = 3.14159f;
 
 // Raised-cosine weight, 0 at the outer edge bin and rising towards 1 at

@@ -1,5 +1,0 @@
-#include "instcor/information.h"
-
-namespace instcor {
-int information = 1;
-}
