@@ -104,10 +104,13 @@ inline std::string gain(int stage, double value, double frequency = 0.0) {
          field("B058F06", "Number of calibrations", "0");
 }
 
+// The stage-0 sensitivity that ends a channel's stages.
+inline std::string sensitivity(double value, double frequency = 1.0) { return gain(0, value, frequency); }
+
 // A one-stage channel whose response is the gain alone, relating counts to
-// the given units.
+// the given units, with a sensitivity that agrees.
 inline std::string gain_only(const std::string& units, double value, const channel& c = {}) {
-  return header(c) + coefficients(1, units, {}) + gain(1, value);
+  return header(c) + coefficients(1, units, {}) + gain(1, value) + sensitivity(value);
 }
 
 }  // namespace resptext
