@@ -1,5 +1,6 @@
 #include "standins/evalresp/resp_parser.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <optional>
@@ -132,7 +133,8 @@ const resp_line& required_field(const blockette& b, int f, const char* what) {
 std::string_view required_word(const blockette& b, int f, const char* what) {
   const resp_line& l = required_field(b, f, what);
   std::string_view word = first_word(l.value);
-  if (word.empty()) throw resp_error(l.number, tag_name(b.number, f) + " (" + what + ") is empty");
+  if (word.empty())
+    throw resp_error(l.number, tag_name(b.number, f) + " (" + what + ") is empty" + cut_note(b));
   return word;
 }
 
@@ -141,7 +143,7 @@ double required_number(const blockette& b, int f, const char* what) {
   double value = 0.0;
   if (!parse_real(word, value))
     throw resp_error(b.field(f)->number, tag_name(b.number, f) + " (" + what + "): \"" +
-                                             std::string(word) + "\" is not a number");
+                                             std::string(word) + "\" is not a number" + cut_note(b));
   return value;
 }
 
@@ -150,7 +152,7 @@ int required_count(const blockette& b, int f, const char* what) {
   int value = 0;
   if (!parse_whole(word, value) || value < 0)
     throw resp_error(b.field(f)->number, tag_name(b.number, f) + " (" + what + "): \"" +
-                                             std::string(word) + "\" is not a count");
+                                             std::string(word) + "\" is not a count" + cut_note(b));
   return value;
 }
 
@@ -162,7 +164,7 @@ std::vector<double> row_numbers(const blockette& b, const resp_line& row, std::s
     double value = 0.0;
     if (!parse_real(w, value))
       throw resp_error(row.number, tag_name(b.number, row.field) + ": \"" + std::string(w) +
-                                       "\" is not a number");
+                                       "\" is not a number" + cut_note(b));
     numbers.push_back(value);
   }
   if (numbers.size() < columns)
@@ -207,7 +209,7 @@ char type_letter(const blockette& b, int f, const char* what, std::string_view a
   if (word.size() != 1 || allowed.find(letter) == std::string_view::npos)
     throw resp_error(b.field(f)->number, tag_name(b.number, f) + " (" + what + "): \"" +
                                              std::string(word) + "\" is not one of " +
-                                             std::string(allowed));
+                                             std::string(allowed) + cut_note(b));
   return letter;
 }
 
@@ -229,7 +231,7 @@ epoch_time time_field(const blockette& b, int f, std::string_view text) {
     return parse_epoch_time(text);
   } catch (const std::invalid_argument&) {
     throw resp_error(b.field(f)->number,
-                     tag_name(b.number, f) + ": \"" + std::string(text) + "\" is not a time");
+                     tag_name(b.number, f) + ": \"" + std::string(text) + "\" is not a time" + cut_note(b));
   }
 }
 
@@ -297,16 +299,15 @@ class epoch_builder {
   void close_epoch(int line, bool at_end_of_file) {
     const std::string cut = at_end_of_file ? ": the file ends before it" : "";
     if (at_end_of_file && epochs_.empty())
-      throw resp_error(line, "no station (B050) in the file");
+      throw resp_error(line, "the station (B050) is missing: the file ends before any channel response");
     if (epochs_.empty()) return;
     const channel_epoch& e = epochs_.back();
     if (!has_channel_) {
-      if (at_end_of_file)
-        throw resp_error(line, "station " + e.station + " has no channel (B052)" + cut);
+      if (at_end_of_file) throw resp_error(line, "the channel (B052) of station " + e.station + " is missing" + cut);
       return;
     }
     if (at_end_of_file && e.stages.empty())
-      throw resp_error(line, epoch_name(e) + " has no stages" + cut);
+      throw resp_error(line, "the stages of " + epoch_name(e) + " are missing: the file ends before them");
     int expected = 1;
     for (const auto& [number, s] : e.stages) {
       if (number < 1) continue;
@@ -482,7 +483,7 @@ std::vector<channel_epoch> parse_resp(std::string_view text) {
   if (!blockettes.empty()) blockettes.back().ends_file = true;
   epoch_builder builder;
   for (const blockette& b : blockettes) builder.add(b);
-  return builder.finish(number);
+  return builder.finish(std::max(number, 1));
 }
 
 }  // namespace standins::evalresp
