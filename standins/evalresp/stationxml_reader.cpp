@@ -60,10 +60,11 @@ class document_reader {
     pugi::xml_document doc;
     pugi::xml_parse_result parsed = doc.load_buffer(text_.data(), text_.size());
     if (!parsed) {
-      const bool at_end = static_cast<std::size_t>(parsed.offset) >= text_.size();
+      // A document cut short no longer ends with its root's end tag.
+      const bool cut = looks_like_stationxml(text_) && !trim(text_).ends_with("FDSNStationXML>");
       throw stationxml_error(line_at(parsed.offset),
                              std::string("not well-formed XML: ") + parsed.description() +
-                                 (at_end ? " (the document ends before its elements are closed)" : ""));
+                                 (cut ? " (the document ends before </FDSNStationXML>)" : ""));
     }
     pugi::xml_node root = doc.document_element();
     if (local_name(root) != "FDSNStationXML")
