@@ -63,7 +63,9 @@ TEST(EvalrespResponseList, MonotoneWhereTheListIs) {
     EXPECT_GE(a, previous * (1 - 1e-12)) << f;
     EXPECT_GE(a, 1.0 - 1e-12) << f;
     EXPECT_LE(a, 100.0 * (1 + 1e-12)) << f;
-    if (f <= 2.0 || f >= 3.0) EXPECT_NEAR(a, f <= 2.0 ? 1.0 : 100.0, 1e-9) << f;
+    if (f <= 2.0 || f >= 3.0) {
+      EXPECT_NEAR(a, f <= 2.0 ? 1.0 : 100.0, 1e-9) << f;
+    }
     previous = a;
   }
 }

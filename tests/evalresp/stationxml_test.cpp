@@ -23,9 +23,9 @@ using testsupport::temp_dir;
 using testsupport::write_file;
 
 struct xml_channel {
-  std::string stages;  // the Stage elements
+  std::string stages{};  // the Stage elements
   std::string start = "2000-01-01T00:00:00";
-  std::string end;  // none when empty
+  std::string end{};  // none when empty
   std::string location = "00";
   std::string sensitivity = "<InstrumentSensitivity><Value>1</Value><Frequency>1</Frequency>"
                             "<InputUnits><Name>M/S</Name></InputUnits><OutputUnits><Name>COUNTS</Name>"
@@ -232,7 +232,7 @@ TEST(EvalrespStationXml, RealChannelGivesTheRespFilesSpectrum) {
   ASSERT_EQ(r.status, 0) << r.err;
   const std::vector<std::vector<double>> from_resp = rows_of(dir.file("SPECTRA.IU.COLA.00.BHZ"));
   ASSERT_EQ(from_resp.size(), 513u);
-  for (const std::string& options : {"-f COLA.response", "-x -f COLA.response"}) {
+  for (const char* options : {"-f COLA.response", "-x -f COLA.response"}) {
     r = evalresp_in(dir, request + options);
     ASSERT_EQ(r.status, 0) << options << ": " << r.err;
     EXPECT_EQ(r.err, "") << options;
