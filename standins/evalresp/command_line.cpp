@@ -8,7 +8,7 @@ namespace standins::evalresp {
 
 const char* const usage_text =
     "usage: evalresp STA CHA YEAR JDAY FMIN FMAX NFREQ [-u dis|vel|acc] [-s lin|log]"
-    " [-r cs|ap] [-f FILE]\n";
+    " [-r cs|ap] [-f FILE] [-x]\n";
 
 namespace {
 
@@ -82,7 +82,9 @@ request parse_command_line(const std::vector<std::string>& args) {
   std::vector<std::string> positionals;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& word = args[i];
-    if (is_option(word)) {
+    if (word == "-x") {
+      r.stationxml = true;
+    } else if (is_option(word)) {
       if (i + 1 == args.size()) throw usage_error(word + " needs a value");
       apply_option(r, word, args[++i]);
     } else if (word.size() > 1 && word.front() == '-' && !looks_numeric(word)) {

@@ -1,6 +1,7 @@
 #pragma once
 // The command line: STA CHA YEAR JDAY FMIN FMAX NFREQ, then the options
-// -u dis|vel|acc, -s lin|log, -r cs|ap and -f FILE in any order.
+// -u dis|vel|acc, -s lin|log, -r cs|ap, -f FILE and -x (the file is
+// StationXML) in any order.
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -25,6 +26,7 @@ struct request {
   spacing grid = spacing::linear;
   output_form output = output_form::complex_spectrum;
   std::optional<std::string> file;  // none: the RESP.* files of the working directory
+  bool stationxml = false;          // read the file as StationXML whatever it begins with
 };
 
 // A command line that cannot be run; what() says what is wrong with it.

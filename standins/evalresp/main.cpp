@@ -1,5 +1,6 @@
-// evalresp: evaluates the response of a channel, read from a RESP file, at
-// NFREQ frequencies and writes it to the working directory.
+// evalresp: evaluates the response of a channel, read from a RESP file or a
+// StationXML document, at NFREQ frequencies and writes it to the working
+// directory.
 #include <cmath>
 #include <filesystem>
 #include <iostream>
@@ -17,6 +18,7 @@
 #include "standins/evalresp/output_writer.h"
 #include "standins/evalresp/resp_parser.h"
 #include "standins/evalresp/stage_evaluation.h"
+#include "standins/evalresp/stationxml_reader.h"
 #include "standins/evalresp/unit_conversion.h"
 
 namespace {
@@ -52,10 +54,15 @@ struct found_channel {
 std::string wanted(const request& r) { return r.station + " " + r.channel; }
 std::string when(const request& r) { return std::to_string(r.year) + "," + std::to_string(r.jday); }
 
-std::vector<channel_epoch> epochs_of(const std::string& file) {
+// A file is StationXML when -x says so or its content begins like it.
+std::vector<channel_epoch> epochs_of(const std::string& file, bool stationxml) {
+  const std::string text = read_text(file);
   try {
-    return parse_resp(read_text(file));
+    if (stationxml || looks_like_stationxml(text)) return parse_stationxml(text);
+    return parse_resp(text);
   } catch (const resp_error& e) {
+    fail(file + ": line " + std::to_string(e.line) + ": " + e.what());
+  } catch (const stationxml_error& e) {
     fail(file + ": line " + std::to_string(e.line) + ": " + e.what());
   }
 }
@@ -67,7 +74,7 @@ found_channel find_channel(const request& r) {
   if (files.empty()) fail("no RESP.* file in the working directory");
   bool channel_seen = false;
   for (const std::string& file : files) {
-    found_channel found{file, epochs_of(file)};
+    found_channel found{file, epochs_of(file, r.stationxml)};
     selection s = select_epoch(found.epochs, r.station, r.channel, r.year, r.jday);
     channel_seen = channel_seen || s.channel_seen;
     if (!s.epoch) continue;
@@ -92,6 +99,13 @@ input_units units_of(const found_channel& c) {
     fail(c.file + ": stage " + std::to_string(stage_number) + ": unknown input units \"" + units +
          "\" (M, M/S, M/S**2, NM, NM/S or NM/S**2 expected)");
   return *parsed;
+}
+
+void warn_on_uncovered_lists(const found_channel& c, const std::vector<double>& f) {
+  for (const list_range& range : uncovered_lists(c.epoch(), f))
+    std::cerr << "evalresp: warning: " << c.file << ": stage " << range.stage
+              << ": the response list covers " << format_number(range.lowest) << " to "
+              << format_number(range.highest) << " Hz; the response is 0 outside it\n";
 }
 
 void warn_on_sensitivity(const found_channel& c) {
@@ -126,6 +140,7 @@ void run(const request& r) {
   std::vector<std::complex<double>> h;
   try {
     h = evaluate_response(c.epoch(), f);
+    warn_on_uncovered_lists(c, f);
     warn_on_sensitivity(c);
   } catch (const evaluation_error& e) {
     fail(c.file + ": " + e.what());

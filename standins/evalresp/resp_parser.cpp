@@ -1,9 +1,12 @@
 #include "standins/evalresp/resp_parser.h"
 
+#include <algorithm>
 #include <cctype>
-#include <charconv>
-#include <cmath>
 #include <cstdio>
+#include <optional>
+
+#include "standins/evalresp/number_text.h"
+#include "standins/evalresp/response_list.h"
 
 #include "freeform/words.h"
 
@@ -26,20 +29,6 @@ std::vector<std::string_view> split_words(std::string_view s) {
 std::string_view first_word(std::string_view s) {
   std::vector<std::string_view> words = split_words(s);
   return words.empty() ? std::string_view() : words.front();
-}
-
-bool parse_double(std::string_view text, double& value) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  const char* end = text.data() + text.size();
-  auto [stop, ec] = std::from_chars(text.data(), end, value);
-  return !text.empty() && ec == std::errc() && stop == end && std::isfinite(value);
-}
-
-bool parse_int(std::string_view text, int& value) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  const char* end = text.data() + text.size();
-  auto [stop, ec] = std::from_chars(text.data(), end, value);
-  return !text.empty() && ec == std::errc() && stop == end;
 }
 
 bool all_digits(std::string_view s) {
@@ -65,8 +54,8 @@ bool parse_tag(std::string_view tag, int& blockette, int& field, bool& range) {
   if (!all_digits(tag.substr(1, 3)) || !all_digits(tag.substr(5, 2))) return false;
   range = tag.size() == 10;
   if (range && (tag[7] != '-' || !all_digits(tag.substr(8, 2)))) return false;
-  parse_int(tag.substr(1, 3), blockette);
-  parse_int(tag.substr(5, 2), field);
+  parse_whole(tag.substr(1, 3), blockette);
+  parse_whole(tag.substr(5, 2), field);
   return true;
 }
 
@@ -90,6 +79,7 @@ std::optional<resp_line> classify(std::string_view raw, int number) {
 struct blockette {
   int number = 0;
   std::vector<resp_line> lines;
+  bool ends_file = false;  // the last blockette of the file, which a cut file may have lost the end of
 
   int first_line() const { return lines.front().number; }
 
@@ -114,6 +104,11 @@ std::string tag_name(int blockette, int field) {
   return name;
 }
 
+// What a missing part of the last blockette means: the file was cut.
+std::string cut_note(const blockette& b) {
+  return b.ends_file ? " (the file ends inside this blockette)" : "";
+}
+
 std::string_view optional_word(const blockette& b, int f) {
   const resp_line* l = b.field(f);
   return l ? first_word(l->value) : std::string_view();
@@ -121,78 +116,81 @@ std::string_view optional_word(const blockette& b, int f) {
 
 const resp_line& required_field(const blockette& b, int f, const char* what) {
   const resp_line* l = b.field(f);
-  if (!l) throw resp_error(b.first_line(), tag_name(b.number, f) + " (" + what + ") is missing");
+  if (!l)
+    throw resp_error(b.first_line(), tag_name(b.number, f) + " (" + what + ") is missing" + cut_note(b));
   return *l;
 }
 
 std::string_view required_word(const blockette& b, int f, const char* what) {
   const resp_line& l = required_field(b, f, what);
   std::string_view word = first_word(l.value);
-  if (word.empty()) throw resp_error(l.number, tag_name(b.number, f) + " (" + what + ") is empty");
+  if (word.empty())
+    throw resp_error(l.number, tag_name(b.number, f) + " (" + what + ") is empty" + cut_note(b));
   return word;
 }
 
 double required_number(const blockette& b, int f, const char* what) {
   std::string_view word = required_word(b, f, what);
   double value = 0.0;
-  if (!parse_double(word, value))
+  if (!parse_real(word, value))
     throw resp_error(b.field(f)->number, tag_name(b.number, f) + " (" + what + "): \"" +
-                                             std::string(word) + "\" is not a number");
+                                             std::string(word) + "\" is not a number" + cut_note(b));
   return value;
 }
 
 int required_count(const blockette& b, int f, const char* what) {
   std::string_view word = required_word(b, f, what);
   int value = 0;
-  if (!parse_int(word, value) || value < 0)
+  if (!parse_whole(word, value) || value < 0)
     throw resp_error(b.field(f)->number, tag_name(b.number, f) + " (" + what + "): \"" +
-                                             std::string(word) + "\" is not a count");
+                                             std::string(word) + "\" is not a count" + cut_note(b));
   return value;
 }
 
-double optional_number(const blockette& b, int f, const char* what, double fallback) {
-  return b.field(f) ? required_number(b, f, what) : fallback;
-}
-
-// The numbers of a table row, its index first; at least `needed` of them.
-std::vector<double> row_numbers(int blockette_number, const resp_line& row, std::size_t needed) {
+// The numbers of a table row, its index first; a row holds `columns` of
+// them, as RESP writers print it (a shorter one was cut).
+std::vector<double> row_numbers(const blockette& b, const resp_line& row, std::size_t columns) {
   std::vector<double> numbers;
   for (std::string_view w : row.words) {
     double value = 0.0;
-    if (!parse_double(w, value))
-      throw resp_error(row.number, tag_name(blockette_number, row.field) + ": \"" +
-                                       std::string(w) + "\" is not a number");
+    if (!parse_real(w, value))
+      throw resp_error(row.number, tag_name(b.number, row.field) + ": \"" + std::string(w) +
+                                       "\" is not a number" + cut_note(b));
     numbers.push_back(value);
   }
-  if (numbers.size() < needed)
-    throw resp_error(row.number, tag_name(blockette_number, row.field) + ": a row of " +
-                                     std::to_string(needed) + " numbers expected");
+  if (numbers.size() < columns)
+    throw resp_error(row.number, tag_name(b.number, row.field) + ": a row of " +
+                                     std::to_string(columns) + " numbers expected, " +
+                                     std::to_string(numbers.size()) + " found" + cut_note(b));
   return numbers;
+}
+
+// The rows of field f, which the count in field count_field announces.
+std::vector<std::vector<double>> counted_rows(const blockette& b, int f, int count_field,
+                                              const char* what, std::size_t columns) {
+  int announced = required_count(b, count_field, what);
+  std::vector<std::vector<double>> rows;
+  for (const resp_line* row : b.rows(f)) rows.push_back(row_numbers(b, *row, columns));
+  if (static_cast<int>(rows.size()) != announced)
+    throw resp_error(b.first_line(), tag_name(b.number, count_field) + " announces " +
+                                         std::to_string(announced) + " " + what + ", " +
+                                         std::to_string(rows.size()) + " listed" + cut_note(b));
+  return rows;
 }
 
 std::vector<std::complex<double>> complex_rows(const blockette& b, int f, int count_field,
                                                const char* what) {
-  int announced = required_count(b, count_field, what);
   std::vector<std::complex<double>> values;
-  for (const resp_line* row : b.rows(f)) {
-    std::vector<double> n = row_numbers(b.number, *row, 3);
+  for (const std::vector<double>& n : counted_rows(b, f, count_field, what, 5))
     values.emplace_back(n[1], n[2]);
-  }
-  if (static_cast<int>(values.size()) != announced)
-    throw resp_error(b.first_line(), tag_name(b.number, count_field) + " announces " +
-                                         std::to_string(announced) + " " + what + ", " +
-                                         std::to_string(values.size()) + " listed");
   return values;
 }
 
-std::vector<double> real_rows(const blockette& b, int f, int count_field, const char* what) {
-  int announced = required_count(b, count_field, what);
+std::vector<double> real_rows(const blockette& b, int f, int count_field, const char* what,
+                              std::size_t columns) {
   std::vector<double> values;
-  for (const resp_line* row : b.rows(f)) values.push_back(row_numbers(b.number, *row, 2)[1]);
-  if (static_cast<int>(values.size()) != announced)
-    throw resp_error(b.first_line(), tag_name(b.number, count_field) + " announces " +
-                                         std::to_string(announced) + " " + what + ", " +
-                                         std::to_string(values.size()) + " listed");
+  for (const std::vector<double>& n : counted_rows(b, f, count_field, what, columns))
+    values.push_back(n[1]);
   return values;
 }
 
@@ -202,17 +200,13 @@ char type_letter(const blockette& b, int f, const char* what, std::string_view a
   if (word.size() != 1 || allowed.find(letter) == std::string_view::npos)
     throw resp_error(b.field(f)->number, tag_name(b.number, f) + " (" + what + "): \"" +
                                              std::string(word) + "\" is not one of " +
-                                             std::string(allowed));
+                                             std::string(allowed) + cut_note(b));
   return letter;
 }
 
-// The full tap list of a B061 filter from the listed taps.
-std::vector<double> expand_taps(char symmetry, const std::vector<double>& listed) {
-  std::vector<double> taps = listed;
-  if (symmetry == 'A' || listed.empty()) return taps;
-  std::size_t mirrored = symmetry == 'B' ? listed.size() - 1 : listed.size();
-  for (std::size_t k = mirrored; k-- > 0;) taps.push_back(listed[k]);
-  return taps;
+std::string units_word(const blockette& b, int f) {
+  required_field(b, f, "response in units");
+  return std::string(optional_word(b, f));
 }
 
 bool iequals(std::string_view a, std::string_view b) {
@@ -228,8 +222,13 @@ epoch_time time_field(const blockette& b, int f, std::string_view text) {
     return parse_epoch_time(text);
   } catch (const std::invalid_argument&) {
     throw resp_error(b.field(f)->number,
-                     tag_name(b.number, f) + ": \"" + std::string(text) + "\" is not a time");
+                     tag_name(b.number, f) + ": \"" + std::string(text) + "\" is not a time" + cut_note(b));
   }
+}
+
+std::string epoch_name(const channel_epoch& e) {
+  return e.network + "." + e.station + "." + e.location + "." + e.channel + " from " +
+         std::to_string(e.start.year) + "," + std::to_string(e.start.day);
 }
 
 class epoch_builder {
@@ -240,7 +239,7 @@ class epoch_builder {
       case 52: channel(b); break;
       case 53: poles_zeros(b); break;
       case 54: coefficients(b); break;
-      case 55: unsupported(b, 3); break;
+      case 55: response_list_rows(b); break;
       case 57: sampling(b); break;
       case 58: gain(b); break;
       case 61: fir(b); break;
@@ -249,12 +248,18 @@ class epoch_builder {
     }
   }
 
-  std::vector<channel_epoch> take() { return std::move(epochs_); }
+  // The epochs once the file has ended on the given line.
+  std::vector<channel_epoch> finish(int last_line) {
+    close_epoch(last_line, true);
+    return std::move(epochs_);
+  }
 
  private:
   void station(const blockette& b) {
+    close_epoch(b.first_line(), false);
     channel_epoch e;
     e.station = std::string(required_word(b, 3, "station"));
+    required_field(b, 16, "network");
     e.network = std::string(optional_word(b, 16));
     epochs_.push_back(std::move(e));
     has_channel_ = false;
@@ -263,19 +268,51 @@ class epoch_builder {
   void channel(const blockette& b) {
     if (epochs_.empty()) throw resp_error(b.first_line(), "a channel (B052) before its station (B050)");
     if (has_channel_) {
+      close_epoch(b.first_line(), false);
       channel_epoch next;
       next.station = epochs_.back().station;
       next.network = epochs_.back().network;
       epochs_.push_back(std::move(next));
     }
     channel_epoch& e = epochs_.back();
+    required_field(b, 3, "location");
     std::string_view location = optional_word(b, 3);
     e.location = location == "??" ? "" : std::string(location);
     e.channel = std::string(required_word(b, 4, "channel"));
     e.start = time_field(b, 22, required_word(b, 22, "start date"));
-    std::string_view end = optional_word(b, 23);
-    if (!end.empty() && !iequals(end, "No")) e.end = time_field(b, 23, end);
+    std::string_view end = required_word(b, 23, "end date");
+    if (!iequals(end, "No")) e.end = time_field(b, 23, end);
     has_channel_ = true;
+  }
+
+  // A channel epoch is whole when its stages run 1, 2, ... without a gap
+  // and its stage-0 sensitivity is there.
+  void close_epoch(int line, bool at_end_of_file) {
+    const std::string cut = at_end_of_file ? ": the file ends before it" : "";
+    if (at_end_of_file && epochs_.empty())
+      throw resp_error(line, "the station (B050) is missing: the file ends before any channel response");
+    if (epochs_.empty()) return;
+    const channel_epoch& e = epochs_.back();
+    if (!has_channel_) {
+      if (at_end_of_file) throw resp_error(line, "the channel (B052) of station " + e.station + " is missing" + cut);
+      return;
+    }
+    if (at_end_of_file && e.stages.empty())
+      throw resp_error(line, "the stages of " + epoch_name(e) + " are missing: the file ends before them");
+    int expected = 1;
+    for (const auto& [number, s] : e.stages) {
+      if (number < 1) continue;
+      if (number != expected)
+        throw resp_error(stage_lines_.at(number), "stage " + std::to_string(number) + " of " +
+                                                      epoch_name(e) + " follows stage " +
+                                                      std::to_string(expected - 1) + ": stage " +
+                                                      std::to_string(expected) + " is missing");
+      ++expected;
+    }
+    auto zero = e.stages.find(0);
+    if (expected > 1 && (zero == e.stages.end() || !zero->second.gain))
+      throw resp_error(line, epoch_name(e) + " has stages but no stage-0 sensitivity (B058 of stage 0)" + cut);
+    stage_lines_.clear();
   }
 
   stage& stage_of(const blockette& b, int f) {
@@ -284,34 +321,62 @@ class epoch_builder {
     int number = required_count(b, f, "stage sequence number");
     stage& s = epochs_.back().stages[number];
     s.number = number;
+    stage_lines_.emplace(number, b.first_line());
     return s;
   }
 
   void poles_zeros(const blockette& b) {
-    stage& s = stage_of(b, 4);
     pole_zero_filter pz;
     pz.type = type_letter(b, 3, "transfer function type", "ABD");
+    stage& s = stage_of(b, 4);
+    std::string units = units_word(b, 5);
+    required_field(b, 6, "response out units");
     pz.a0 = required_number(b, 7, "A0 normalization factor");
+    required_number(b, 8, "normalization frequency");
     pz.zeros = complex_rows(b, 10, 9, "zeros");
     pz.poles = complex_rows(b, 15, 14, "poles");
-    s.filters.push_back({53, std::string(optional_word(b, 5)), std::move(pz)});
+    s.filters.push_back({53, std::move(units), std::move(pz)});
   }
 
   void coefficients(const blockette& b) {
-    stage& s = stage_of(b, 4);
     coefficient_filter c;
     c.type = type_letter(b, 3, "transfer function type", "ABD");
-    c.numerators = real_rows(b, 8, 7, "numerators");
-    c.denominators = real_rows(b, 11, 10, "denominators");
-    s.filters.push_back({54, std::string(optional_word(b, 5)), std::move(c)});
+    stage& s = stage_of(b, 4);
+    std::string units = units_word(b, 5);
+    required_field(b, 6, "response out units");
+    c.numerators = real_rows(b, 8, 7, "numerators", 3);
+    c.denominators = real_rows(b, 11, 10, "denominators", 3);
+    s.filters.push_back({54, std::move(units), std::move(c)});
+  }
+
+  void response_list_rows(const blockette& b) {
+    stage& s = stage_of(b, 3);
+    std::string units = units_word(b, 4);
+    required_field(b, 5, "response out units");
+    response_list list;
+    std::vector<std::vector<double>> rows = counted_rows(b, 7, 6, "responses", 6);
+    for (const std::vector<double>& n : rows) {
+      list.frequencies.push_back(n[1]);
+      list.amplitudes.push_back(n[2]);
+      list.phases.push_back(n[4]);
+    }
+    if (std::optional<list_fault> fault = find_list_fault(list)) {
+      const std::vector<const resp_line*> lines = b.rows(7);
+      const int line = lines.empty() ? b.first_line() : lines[fault->entry]->number;
+      throw resp_error(line, "B055 (response list): " + fault->what);
+    }
+    s.filters.push_back({55, std::move(units), std::move(list)});
   }
 
   void fir(const blockette& b) {
     stage& s = stage_of(b, 3);
+    required_field(b, 4, "response name");
     fir_filter f;
     f.symmetry = type_letter(b, 5, "symmetry code", "ABC");
-    f.taps = expand_taps(f.symmetry, real_rows(b, 9, 8, "coefficients"));
-    s.filters.push_back({61, std::string(optional_word(b, 6)), std::move(f)});
+    std::string units = units_word(b, 6);
+    required_field(b, 7, "response out units");
+    f.taps = expand_taps(f.symmetry, real_rows(b, 9, 8, "coefficients", 2));
+    s.filters.push_back({61, std::move(units), std::move(f)});
   }
 
   void sampling(const blockette& b) {
@@ -321,7 +386,9 @@ class epoch_builder {
     decimation d;
     d.input_rate = required_number(b, 4, "input sample rate");
     d.factor = required_count(b, 5, "decimation factor");
-    d.correction = optional_number(b, 8, "correction applied", 0.0);
+    required_count(b, 6, "decimation offset");
+    required_number(b, 7, "estimated delay");
+    d.correction = required_number(b, 8, "correction applied");
     s.sampling = d;
   }
 
@@ -329,8 +396,10 @@ class epoch_builder {
     stage& s = stage_of(b, 3);
     if (s.gain)
       throw resp_error(b.first_line(), "stage " + std::to_string(s.number) + " has a second gain (B058)");
-    s.gain = required_number(b, 4, "gain");
-    if (b.field(5)) s.gain_frequency = required_number(b, 5, "frequency of gain");
+    double value = required_number(b, 4, "gain");
+    s.gain_frequency = required_number(b, 5, "frequency of gain");
+    required_count(b, 6, "number of calibrations");
+    s.gain = value;
   }
 
   void unsupported(const blockette& b, int stage_field) {
@@ -339,6 +408,7 @@ class epoch_builder {
 
   std::vector<channel_epoch> epochs_;
   bool has_channel_ = false;
+  std::map<int, int> stage_lines_;  // the first line of each stage of the epoch being read
 };
 
 // Another blockette number, or a field line whose number is not above the
@@ -365,22 +435,22 @@ epoch_time parse_epoch_time(std::string_view text) {
   }
   if (parts.size() > 3) throw bad();
   epoch_time t;
-  if (!parse_int(parts[0], t.year) || t.year < 1 || t.year > 9999) throw bad();
+  if (!parse_whole(parts[0], t.year) || t.year < 1 || t.year > 9999) throw bad();
   t.day = 1;
-  if (parts.size() > 1 && (!parse_int(parts[1], t.day) || t.day < 1 || t.day > 366)) throw bad();
+  if (parts.size() > 1 && (!parse_whole(parts[1], t.day) || t.day < 1 || t.day > 366)) throw bad();
   if (parts.size() < 3) return t;
 
   std::string_view clock = parts[2];
   int hour = 0, minute = 0;
   double second = 0.0;
   std::size_t first = clock.find(':');
-  if (!parse_int(clock.substr(0, first), hour) || hour < 0 || hour > 23) throw bad();
+  if (!parse_whole(clock.substr(0, first), hour) || hour < 0 || hour > 23) throw bad();
   if (first != std::string_view::npos) {
     std::string_view rest = clock.substr(first + 1);
     std::size_t second_colon = rest.find(':');
-    if (!parse_int(rest.substr(0, second_colon), minute) || minute < 0 || minute > 59) throw bad();
+    if (!parse_whole(rest.substr(0, second_colon), minute) || minute < 0 || minute > 59) throw bad();
     if (second_colon != std::string_view::npos &&
-        (!parse_double(rest.substr(second_colon + 1), second) || second < 0.0 || second >= 61.0))
+        (!parse_real(rest.substr(second_colon + 1), second) || second < 0.0 || second >= 61.0))
       throw bad();
   }
   t.seconds = hour * 3600.0 + minute * 60.0 + second;
@@ -388,8 +458,7 @@ epoch_time parse_epoch_time(std::string_view text) {
 }
 
 std::vector<channel_epoch> parse_resp(std::string_view text) {
-  epoch_builder builder;
-  blockette current;
+  std::vector<blockette> blockettes;
   int number = 0;
   std::size_t pos = 0;
   while (pos < text.size()) {
@@ -398,14 +467,14 @@ std::vector<channel_epoch> parse_resp(std::string_view text) {
     std::optional<resp_line> line = classify(text.substr(pos, stop - pos), ++number);
     pos = stop + 1;
     if (!line) continue;
-    if (starts_new_blockette(current, *line)) {
-      if (!current.lines.empty()) builder.add(current);
-      current = blockette{line->blockette, {}};
-    }
-    current.lines.push_back(std::move(*line));
+    if (blockettes.empty() || starts_new_blockette(blockettes.back(), *line))
+      blockettes.push_back(blockette{line->blockette, {}});
+    blockettes.back().lines.push_back(std::move(*line));
   }
-  if (!current.lines.empty()) builder.add(current);
-  return builder.take();
+  if (!blockettes.empty()) blockettes.back().ends_file = true;
+  epoch_builder builder;
+  for (const blockette& b : blockettes) builder.add(b);
+  return builder.finish(std::max(number, 1));
 }
 
 }  // namespace standins::evalresp

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <string>
+
+#include "standins/evalresp/response_list.h"
 
 namespace standins::evalresp {
 
@@ -17,10 +20,8 @@ constexpr double two_pi = 2.0 * std::numbers::pi;
 }
 
 void check_supported(const stage& s) {
-  for (int blockette : s.unsupported) {
-    if (blockette == 55) refuse(s, "response lists (B055) are not supported");
+  for (int blockette : s.unsupported)
     if (blockette == 62) refuse(s, "polynomial responses (B062) are not supported");
-  }
 }
 
 double input_rate(const stage& s) {
@@ -138,6 +139,9 @@ void apply_filter(std::vector<cplx>& h, const std::vector<double>& f, const stag
     apply_pole_zero(h, f, *pz, s);
   } else if (const auto* c = std::get_if<coefficient_filter>(&filter.form)) {
     apply_coefficients(h, f, *c, s);
+  } else if (const auto* list = std::get_if<response_list>(&filter.form)) {
+    const list_interpolant curve(*list);
+    for (std::size_t k = 0; k < h.size(); ++k) h[k] *= curve.at(f[k]);
   } else {
     const auto& fir = std::get<fir_filter>(filter.form);
     if (fir.taps.empty()) refuse(s, "an FIR filter (B061) without coefficients");
@@ -146,9 +150,7 @@ void apply_filter(std::vector<cplx>& h, const std::vector<double>& f, const stag
   }
 }
 
-}  // namespace
-
-std::vector<cplx> evaluate_response(const channel_epoch& epoch, const std::vector<double>& f) {
+std::vector<cplx> evaluate_stages(const channel_epoch& epoch, const std::vector<double>& f) {
   for (const auto& [number, s] : epoch.stages) check_supported(s);
   if (epoch.stages.empty() || epoch.stages.rbegin()->first < 1)
     throw evaluation_error("the channel has no stages to evaluate");
@@ -160,6 +162,62 @@ std::vector<cplx> evaluate_response(const channel_epoch& epoch, const std::vecto
       for (cplx& value : h) value *= *s.gain;
   }
   return h;
+}
+
+// A channel whose only filters are response lists (besides pure gains): its
+// overall gain is the stage-0 sensitivity.
+bool described_by_lists_alone(const channel_epoch& epoch) {
+  bool lists = false;
+  for (const auto& [number, s] : epoch.stages) {
+    if (number < 1) continue;
+    for (const stage_filter& filter : s.filters) {
+      if (std::holds_alternative<response_list>(filter.form)) {
+        lists = true;
+        continue;
+      }
+      const auto* c = std::get_if<coefficient_filter>(&filter.form);
+      if (!c || !c->numerators.empty() || !c->denominators.empty()) return false;
+    }
+  }
+  return lists;
+}
+
+std::string plain_number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
+}  // namespace
+
+std::vector<cplx> evaluate_response(const channel_epoch& epoch, const std::vector<double>& f) {
+  std::vector<cplx> h = evaluate_stages(epoch, f);
+  if (!described_by_lists_alone(epoch)) return h;
+  auto zero = epoch.stages.find(0);
+  if (zero == epoch.stages.end() || !zero->second.gain || !zero->second.gain_frequency) return h;
+  const double at = *zero->second.gain_frequency;
+  const double listed = std::abs(evaluate_stages(epoch, {at}).front());
+  if (listed == 0.0)
+    throw evaluation_error("stage 0: the sensitivity's frequency " + plain_number(at) +
+                           " Hz lies outside the response list");
+  const double scale = *zero->second.gain / listed;
+  for (cplx& value : h) value *= scale;
+  return h;
+}
+
+std::vector<list_range> uncovered_lists(const channel_epoch& epoch, const std::vector<double>& f) {
+  std::vector<list_range> ranges;
+  for (const auto& [number, s] : epoch.stages) {
+    if (number < 1) continue;
+    for (const stage_filter& filter : s.filters) {
+      const auto* list = std::get_if<response_list>(&filter.form);
+      if (!list) continue;
+      const list_interpolant curve(*list);
+      if (std::all_of(f.begin(), f.end(), [&](double x) { return curve.covers(x); })) continue;
+      ranges.push_back({number, list->frequencies.front(), list->frequencies.back()});
+    }
+  }
+  return ranges;
 }
 
 std::optional<sensitivity_check> check_sensitivity(const channel_epoch& epoch) {

@@ -31,10 +31,12 @@ TEST(EvalrespCommandLine, InstcorsCommandLine) {
   EXPECT_EQ(r.grid, spacing::linear);
   EXPECT_EQ(r.output, output_form::complex_spectrum);
   EXPECT_EQ(r.file, "RESP.IU.COLA.00.BHZ");
+  EXPECT_FALSE(r.stationxml);
 }
 
 TEST(EvalrespCommandLine, OptionsInAnyOrderAndNumberForms) {
-  request r = parse_command_line(words("-r ap ANMO LHZ 1999 1 5.0e0 +20 7 -s log -u acc"));
+  request r = parse_command_line(words("-r ap ANMO LHZ 1999 1 -x 5.0e0 +20 7 -s log -u acc"));
+  EXPECT_TRUE(r.stationxml);
   EXPECT_EQ(r.output, output_form::amplitude_phase);
   EXPECT_EQ(r.grid, spacing::logarithmic);
   EXPECT_EQ(r.units, ground_motion::acceleration);

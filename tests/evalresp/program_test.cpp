@@ -143,7 +143,8 @@ TEST(EvalrespProgram, AmplitudeAndPhaseFiles) {
   const double pi = std::numbers::pi;
   write_file(dir.file("RESP.XX.TEST..BHZ"),
              resptext::header({.location = ""}) +
-                 resptext::poles_zeros(1, 'A', "M/S", 1.0, {{0, 0}}, {{-2 * pi, 0}}));
+                 resptext::poles_zeros(1, 'A', "M/S", 1.0, {{0, 0}}, {{-2 * pi, 0}}) +
+                 resptext::sensitivity(std::sqrt(0.5)));
   testsupport::run_result r = evalresp_in(dir, "TEST BHZ 2013 144 1 2 2 -r ap -f RESP.XX.TEST..BHZ");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(names_in(dir), (std::set<std::string>{"RESP.XX.TEST..BHZ", "AMP.XX.TEST..BHZ",
@@ -205,7 +206,8 @@ TEST(EvalrespProgram, FindsTheRespFileWithoutF) {
 TEST(EvalrespProgram, WarnsWhenTheSensitivityDisagrees) {
   temp_dir dir;
   write_file(dir.file("RESP.XX.TEST.00.BHZ"),
-             resptext::gain_only("M/S", 2.0) + resptext::gain(0, 20.0, 1.0));
+             resptext::header() + resptext::coefficients(1, "M/S", {}) + resptext::gain(1, 2.0) +
+                 resptext::sensitivity(20.0));
   testsupport::run_result r = evalresp_in(dir, "TEST BHZ 2013 144 0 1 2 -f RESP.XX.TEST.00.BHZ");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err,
@@ -243,8 +245,6 @@ std::vector<failure_case> failure_cases() {
   using namespace resptext;
   const std::string file = "RESP.XX.TEST.00.BHZ";
   const std::string good = gain_only("M/S", 2.0);
-  const std::string response_list = field("B055F03", "Stage sequence number", "2") +
-                                    "B055F08-12    0  1.0  1.0  0.0  0.0  0.0\n";
   const std::string polynomial = field("B062F03", "Transfer function type", "P") +
                                  field("B062F04", "Stage sequence number", "1");
   const std::string run = "TEST BHZ 2013 144 0 10 11 -u vel -s lin -r cs -f " + file;
@@ -262,8 +262,7 @@ std::vector<failure_case> failure_cases() {
       {"FileIsADirectory", good, "TEST BHZ 2013 144 0 10 11 -f .", 1, "evalresp: .: cannot read the file"},
       {"NoSuchChannel", good, "TEST BHE 2013 144 0 10 11 -f " + file, 1, file + ": no channel TEST BHE in the file"},
       {"NoSuchEpoch", good, "TEST BHZ 1999 365 0 10 11 -f " + file, 1, file + ": no epoch of TEST BHZ contains 1999,365"},
-      {"ResponseList", good + response_list, run, 1, file + ": stage 2: response lists (B055) are not supported"},
-      {"Polynomial", header() + polynomial, run, 1, file + ": stage 1: polynomial responses (B062) are not supported"},
+      {"Polynomial", header() + polynomial + sensitivity(1.0), run, 1, file + ": stage 1: polynomial responses (B062) are not supported"},
       {"UnknownInputUnits", gain_only("COUNTS", 2.0), run, 1, file + ": stage 1: unknown input units \"COUNTS\""},
       {"StageNumberNotANumber", header() + field("B058F03", "Stage sequence number", "one"), run, 1, file + ": line 8: B058F03"},
       {"NetworkThatMakesNoFileName", gain_only("M/S", 2.0, {.network = "../XX"}), run, 1, "cannot form a file name"},

@@ -62,7 +62,7 @@ TEST(EvalrespRespParser, CrLfAndTabs) {
   std::string lf = header() +
                    poles_zeros(1, 'A', "M/S", 2.5, {{0, 0}}, {{-1.5, 2.5}, {-1.5, -2.5}}) +
                    gain(1, 100.0) + fir(2, 'B', {0.25, 0.5}) + sampling(2, 40.0, 0.1) +
-                   gain(2, 1.0);
+                   gain(2, 1.0) + sensitivity(250.0);
   std::string crlf_tabs;
   for (char c : lf) {
     if (c == '\n') crlf_tabs += "\r\n";
@@ -99,7 +99,7 @@ TEST(EvalrespRespParser, ExpandsSymmetricTaps) {
   };
   for (const auto& c : cases) {
     std::vector<channel_epoch> epochs =
-        parse_resp(resptext::header() + resptext::fir(1, c.symmetry, c.listed));
+        parse_resp(resptext::header() + resptext::fir(1, c.symmetry, c.listed) + resptext::sensitivity(1.0));
     EXPECT_EQ(std::get<fir_filter>(epochs.at(0).stages.at(1).filters.at(0).form).taps, c.full)
         << c.symmetry;
   }
@@ -113,7 +113,8 @@ TEST(EvalrespRespParser, EpochsLocationsAndEndings) {
   // A further epoch of the same station given by a channel line alone.
   text += resptext::field("B052F03", "Location", "10") + resptext::field("B052F04", "Channel", "BHN") +
           resptext::field("B052F22", "Start date", "2010,100,01:02:03.5") +
-          resptext::field("B052F23", "End date", "No Ending Time") + resptext::gain(1, 3.0);
+          resptext::field("B052F23", "End date", "No Ending Time") + resptext::gain(1, 3.0) +
+          resptext::sensitivity(3.0);
   std::vector<channel_epoch> epochs = parse_resp(text);
   ASSERT_EQ(epochs.size(), 3u);
   EXPECT_EQ(epochs[0].location, "");

@@ -104,10 +104,31 @@ inline std::string gain(int stage, double value, double frequency = 0.0) {
          field("B058F06", "Number of calibrations", "0");
 }
 
+// One row of a response list: frequency, amplitude, phase in degrees.
+struct list_entry {
+  double frequency, amplitude, phase;
+};
+
+inline std::string list_stage(int stage, const std::string& units, const std::vector<list_entry>& entries) {
+  std::string rows;
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    rows += "B055F07-11    " + std::to_string(i) + " " + number(entries[i].frequency) + " " +
+            number(entries[i].amplitude) + " " + number(0) + " " + number(entries[i].phase) + " " +
+            number(0) + "\n";
+  return field("B055F03", "Stage sequence number", std::to_string(stage)) +
+         field("B055F04", "Response in units lookup", units + " - Some Units") +
+         field("B055F05", "Response out units lookup", "V - Volts") +
+         field("B055F06", "Number of responses listed", std::to_string(entries.size())) +
+         "#\t\t  i  frequency     amplitude     amplitude err phase angle   phase err\n" + rows;
+}
+
+// The stage-0 sensitivity that ends a channel's stages.
+inline std::string sensitivity(double value, double frequency = 1.0) { return gain(0, value, frequency); }
+
 // A one-stage channel whose response is the gain alone, relating counts to
-// the given units.
+// the given units, with a sensitivity that agrees.
 inline std::string gain_only(const std::string& units, double value, const channel& c = {}) {
-  return header(c) + coefficients(1, units, {}) + gain(1, value);
+  return header(c) + coefficients(1, units, {}) + gain(1, value) + sensitivity(value);
 }
 
 }  // namespace resptext

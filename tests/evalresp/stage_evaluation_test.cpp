@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "standins/evalresp/resp_parser.h"
 #include "tests/evalresp/resp_text.h"
 #include "tests/support/test_support.h"
 
@@ -14,8 +15,10 @@ using namespace standins::evalresp;
 using namespace resptext;
 using cplx = std::complex<double>;
 
-cplx response_at(const std::string& text, double f) {
-  std::vector<channel_epoch> epochs = parse_resp(text);
+// The stages given, followed by a stage-0 sensitivity that must not change
+// the response.
+cplx response_at(const std::string& stages, double f) {
+  std::vector<channel_epoch> epochs = parse_resp(header() + stages + sensitivity(1e9));
   return evaluate_response(epochs.at(0), {f}).at(0);
 }
 
@@ -57,10 +60,10 @@ TEST(EvalrespStageEvaluation, EachKindOfStage) {
        gain(1, 2.0) + fir(2, 'A', {3, 1}) + sampling(2, 8.0) + gain(2, 3.0) +
            coefficients(3, "COUNTS", {3, 1}) + sampling(3, 4.0),
        2.0, cplx(6.0 * 0.75, -6.0 * 0.25) * cplx(0.5, 0.0)},
-      {"stage 0 is not multiplied in", gain(1, 4.0) + gain(0, 1e9, 1.0), 1.0, {4.0, 0.0}},
+      {"stage 0 is not multiplied in", gain(1, 4.0), 1.0, {4.0, 0.0}},
   };
   for (const auto& c : cases) {
-    cplx h = response_at(header() + c.stages, c.f);
+    cplx h = response_at(c.stages, c.f);
     EXPECT_NEAR(h.real(), c.expected.real(), 1e-9 * std::max(1.0, std::abs(c.expected))) << c.what;
     EXPECT_NEAR(h.imag(), c.expected.imag(), 1e-9 * std::max(1.0, std::abs(c.expected))) << c.what;
   }
@@ -79,24 +82,20 @@ TEST(EvalrespStageEvaluation, RealFileAgreesWithItsSensitivity) {
 }
 
 TEST(EvalrespStageEvaluation, RefusesWhatItCannotEvaluate) {
-  const std::string response_list =
-      field("B055F03", "Stage sequence number", "2") + field("B055F04", "Response in units lookup", "V") +
-      field("B055F07", "Number of responses listed", "1") + "B055F08-12    0  1.0  1.0  0.0  0.0  0.0\n";
   const std::string polynomial = field("B062F03", "Transfer function type", "P") +
-                                 field("B062F04", "Stage sequence number", "3");
+                                 field("B062F04", "Stage sequence number", "2");
   struct {
     std::string stages;
     std::string says;
   } cases[] = {
-      {gain(1, 1.0) + response_list, "stage 2: response lists (B055)"},
-      {gain(1, 1.0) + polynomial, "stage 3: polynomial responses (B062)"},
+      {gain(1, 1.0) + polynomial, "stage 2: polynomial responses (B062)"},
       {coefficients(1, "COUNTS", {1, 2}), "stage 1: a digital filter needs the input sample rate"},
       {poles_zeros(1, 'D', "COUNTS", 1.0, {}, {}), "stage 1: a digital filter needs"},
       {coefficients(1, "M/S", {1, 2}, {}, 'A') + sampling(1, 4.0), "stage 1: coefficients of a Laplace"},
-      {gain(0, 1.0, 1.0), "no stages"},
+      {"", "no stages"},
   };
   for (const auto& c : cases) {
-    std::vector<channel_epoch> epochs = parse_resp(header() + c.stages);
+    std::vector<channel_epoch> epochs = parse_resp(header() + c.stages + sensitivity(1.0));
     try {
       evaluate_response(epochs.at(0), {1.0});
       ADD_FAILURE() << "evaluated: " << c.says;
