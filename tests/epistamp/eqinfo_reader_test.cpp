@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "tests/epistamp/event_printer.h"
+
 namespace {
 
 using epistamp::event_record;
@@ -64,23 +66,22 @@ TEST(Eqinfo, FixedColumns) {
     event_record e;
     std::string problem;
     ASSERT_TRUE(epistamp::read_eqinfo(c.line, e, problem)) << problem;
-    EXPECT_EQ(e.year, c.year);
-    EXPECT_EQ(e.month, c.month);
-    EXPECT_EQ(e.day, c.day);
-    EXPECT_EQ(e.jday, c.jday);
-    EXPECT_EQ(e.hour, c.hour);
-    EXPECT_EQ(e.minute, c.minute);
-    EXPECT_EQ(e.seconds, c.seconds);
-    EXPECT_EQ(e.latitude, c.latitude);
-    EXPECT_EQ(e.longitude, c.longitude);
-    EXPECT_EQ(e.depth, c.depth);
-    EXPECT_EQ(e.mb, c.mb);
-    EXPECT_EQ(e.ms, c.ms);
-    EXPECT_EQ(e.ml, c.ml);
-    EXPECT_EQ(e.mw, c.mw);
-    EXPECT_EQ(e.value3, 0.0f);
-    EXPECT_EQ(e.value12, 0.0f);
-    EXPECT_EQ(e.value13, 0.0f);
+    event_record want;
+    want.year = c.year;
+    want.month = c.month;
+    want.day = c.day;
+    want.jday = c.jday;
+    want.hour = c.hour;
+    want.minute = c.minute;
+    want.seconds = c.seconds;
+    want.latitude = c.latitude;
+    want.longitude = c.longitude;
+    want.depth = c.depth;
+    want.mb = c.mb;
+    want.ms = c.ms;
+    want.ml = c.ml;
+    want.mw = c.mw;
+    EXPECT_EQ(e, want);  // value3, value12 and value13 stay 0
   }
 }
 

@@ -4,29 +4,11 @@
 
 #include <string>
 
+#include "tests/epistamp/event_printer.h"
+
 namespace {
 
 using epistamp::event_record;
-
-void expect_event(const event_record& e, const event_record& want) {
-  EXPECT_EQ(e.latitude, want.latitude);
-  EXPECT_EQ(e.longitude, want.longitude);
-  EXPECT_EQ(e.value3, want.value3);
-  EXPECT_EQ(e.depth, want.depth);
-  EXPECT_EQ(e.year, want.year);
-  EXPECT_EQ(e.jday, want.jday);
-  EXPECT_EQ(e.hour, want.hour);
-  EXPECT_EQ(e.minute, want.minute);
-  EXPECT_EQ(e.seconds, want.seconds);
-  EXPECT_EQ(e.mb, want.mb);
-  EXPECT_EQ(e.ms, want.ms);
-  EXPECT_EQ(e.ml, want.ml);
-  EXPECT_EQ(e.mw, want.mw);
-  EXPECT_EQ(e.value12, want.value12);
-  EXPECT_EQ(e.value13, want.value13);
-  EXPECT_EQ(e.month, want.month);
-  EXPECT_EQ(e.day, want.day);
-}
 
 event_record listed_event() {
   event_record e;
@@ -60,7 +42,7 @@ TEST(EventList, FifteenValuesInAnyLayout) {
     event_record e;
     std::string problem;
     ASSERT_TRUE(epistamp::read_event_list(text, e, problem)) << text << problem;
-    expect_event(e, listed_event());
+    EXPECT_EQ(e, listed_event());
   }
 }
 

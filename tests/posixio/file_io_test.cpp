@@ -38,7 +38,7 @@ std::string pattern(std::size_t size) {
   return text;
 }
 
-TEST(file_io, write_all_delivers_everything_through_interrupted_and_short_writes) {
+TEST(FileIo, WriteAllDeliversEverythingThroughInterruptedAndShortWrites) {
   interrupting_signal interrupts;
   int ends[2];
   ASSERT_EQ(::pipe(ends), 0);
@@ -71,7 +71,7 @@ TEST(file_io, write_all_delivers_everything_through_interrupted_and_short_writes
   EXPECT_TRUE(received == text);
 }
 
-TEST(file_io, write_all_fails_on_a_descriptor_that_cannot_be_written) {
+TEST(FileIo, WriteAllFailsOnADescriptorThatCannotBeWritten) {
   int ends[2];
   ASSERT_EQ(::pipe(ends), 0);
   EXPECT_FALSE(posixio::write_all(ends[0], "text"));
@@ -79,7 +79,7 @@ TEST(file_io, write_all_fails_on_a_descriptor_that_cannot_be_written) {
   ::close(ends[1]);
 }
 
-TEST(file_io, read_file_gives_the_whole_content_or_false) {
+TEST(FileIo, ReadFileGivesTheWholeContentOrFalse) {
   testsupport::temp_dir dir;
   const std::string big = pattern(200000);
   testsupport::write_file(dir.file("big"), big);

@@ -20,7 +20,7 @@ run_result tracehdr(std::vector<std::string> args) {
   return testsupport::run_program(TRACEHDR_BIN, o);
 }
 
-TEST(tracehdr, lists_the_defined_fields_in_header_order_in_either_byte_order) {
+TEST(Tracehdr, ListsTheDefinedFieldsInHeaderOrderInEitherByteOrder) {
   testsupport::temp_dir dir;
   sac_bytes file({1, 2, 3, 4}, 0.5f, -1.5f);
   file.real(word::USER6, 0.1f).integer(word::IDEP, 200).text(testsupport::textpos::KSTNM, "AB");
@@ -48,7 +48,7 @@ TEST(tracehdr, lists_the_defined_fields_in_header_order_in_either_byte_order) {
   }
 }
 
-TEST(tracehdr, every_field_option_shows_undefined_fields_too) {
+TEST(Tracehdr, EveryFieldOptionShowsUndefinedFieldsToo) {
   testsupport::temp_dir dir;
   sac_bytes({1}, 1.0f).write(dir.file("a.sac"));
   run_result r = tracehdr({"-a", dir.file("a.sac")});
@@ -59,7 +59,7 @@ TEST(tracehdr, every_field_option_shows_undefined_fields_too) {
   EXPECT_EQ(r.out.substr(r.out.size() - 16), "\nKINST = -12345\n");
 }
 
-TEST(tracehdr, statistics_option_gives_extremes_with_their_times_and_the_peak) {
+TEST(Tracehdr, StatisticsOptionGivesExtremesWithTheirTimesAndThePeak) {
   testsupport::temp_dir dir;
   sac_bytes({1, -7, 3, 5}, 0.5f, 10.0f).write(dir.file("a.sac"), true);
   run_result r = tracehdr({"-s", dir.file("a.sac")});
@@ -73,7 +73,7 @@ TEST(tracehdr, statistics_option_gives_extremes_with_their_times_and_the_peak) {
   EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
 }
 
-TEST(tracehdr, real_seismogram_header) {
+TEST(Tracehdr, RealSeismogramHeader) {
   run_result r = tracehdr({testsupport::source_dir() + "/examples/data/IU.COLA.00.BHZ"});
   EXPECT_EQ(r.status, 0);
   for (const char* line : {"\nDELTA = 0.1\n", "\nNZYEAR = 2013\n", "\nNZJDAY = 144\n",
@@ -82,7 +82,7 @@ TEST(tracehdr, real_seismogram_header) {
     EXPECT_NE(r.out.find(line), std::string::npos) << line;
 }
 
-TEST(tracehdr, unreadable_files_are_named_and_the_others_still_listed) {
+TEST(Tracehdr, UnreadableFilesAreNamedAndTheOthersStillListed) {
   testsupport::temp_dir dir;
   sac_bytes({1}, 1.0f).write(dir.file("good.sac"));
   testsupport::write_file(dir.file("text.sac"), std::string(700, 'x'));
@@ -100,7 +100,7 @@ TEST(tracehdr, unreadable_files_are_named_and_the_others_still_listed) {
                        ": file is shorter than its header and data\n");
 }
 
-TEST(tracehdr, missing_files_or_unknown_options_give_the_usage) {
+TEST(Tracehdr, MissingFilesOrUnknownOptionsGiveTheUsage) {
   testsupport::temp_dir dir;
   sac_bytes({1}, 1.0f).write(dir.file("a.sac"));
   const std::vector<std::vector<std::string>> cases = {{}, {"-a"}, {"-x", dir.file("a.sac")}};
@@ -112,7 +112,7 @@ TEST(tracehdr, missing_files_or_unknown_options_give_the_usage) {
   }
 }
 
-TEST(tracehdr, double_dash_ends_the_options) {
+TEST(Tracehdr, DoubleDashEndsTheOptions) {
   testsupport::temp_dir dir;
   sac_bytes({1}, 1.0f).write(dir.file("-a"));
   run_options o;

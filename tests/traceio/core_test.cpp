@@ -26,7 +26,7 @@ constexpr published_offset published[] = {
     {field::KT6, 536},     {field::KCMPNM, 600}, {field::KNETWK, 608}, {field::KINST, 624},
 };
 
-class core_test : public trace_test {};
+class TraceCore : public trace_test {};
 
 // Every field of got as in want, by name; the word of a number compared as
 // stored.
@@ -42,7 +42,7 @@ void expect_fields_equal(const traceio::header& got, const traceio::header& want
 
 // A marker placed at a published offset is seen in that field and in no
 // other: the table puts every field where the format has it.
-TEST_F(core_test, each_field_reads_the_bytes_at_its_published_offset) {
+TEST_F(TraceCore, EachFieldReadsTheBytesAtItsPublishedOffset) {
   const std::string path = dir.file("marked.sac");
   for (const published_offset& p : published) {
     const traceio::field_info& f = traceio::info(p.f);
@@ -72,7 +72,7 @@ TEST_F(core_test, each_field_reads_the_bytes_at_its_published_offset) {
   }
 }
 
-TEST_F(core_test, names_find_their_field_in_any_case_on_their_first_8_characters) {
+TEST_F(TraceCore, NamesFindTheirFieldInAnyCaseOnTheirFirst8Characters) {
   // 60 reals, 13 integers, 11 enumerated, 4 logicals and 23 texts have names.
   EXPECT_EQ(traceio::header_fields().size(), 111u);
   for (const traceio::field_info& f : traceio::header_fields()) {
@@ -85,7 +85,7 @@ TEST_F(core_test, names_find_their_field_in_any_case_on_their_first_8_characters
   EXPECT_EQ(traceio::find_field(""), std::nullopt);
 }
 
-TEST_F(core_test, fresh_header_is_undefined_but_for_its_false_logicals) {
+TEST_F(TraceCore, FreshHeaderIsUndefinedButForItsFalseLogicals) {
   const traceio::header h;
   for (const traceio::field_info& f : traceio::header_fields()) {
     if (f.kind == field_kind::logical) {
@@ -101,7 +101,7 @@ TEST_F(core_test, fresh_header_is_undefined_but_for_its_false_logicals) {
   EXPECT_EQ(h.text(field::KSTNM), "-12345  ");
 }
 
-TEST_F(core_test, typed_access_sets_and_reads_each_kind) {
+TEST_F(TraceCore, TypedAccessSetsAndReadsEachKind) {
   traceio::header h;
   h.set_real(field::DELTA, 0.025f);
   h.set_integer(field::NZYEAR, 2021);
@@ -130,7 +130,7 @@ TEST_F(core_test, typed_access_sets_and_reads_each_kind) {
 
 // An unevenly spaced trace has its x section after the samples; the core
 // reads it (the classic rsac1 refuses such a file) and writes it back.
-TEST_F(core_test, whole_trace_reads_in_either_byte_order_and_writes_back_in_machine_order) {
+TEST_F(TraceCore, WholeTraceReadsInEitherByteOrderAndWritesBackInMachineOrder) {
   sac_bytes file({1.5f, -2.25f, 3e30f}, 0.5f, 2.0f);
   file.integer(testsupport::word::LEVEN, 0).text(testsupport::textpos::KSTNM, "COLA");
   file.samples().insert(file.samples().end(), {0.0f, 0.5f, 1.25f});
@@ -157,7 +157,7 @@ TEST_F(core_test, whole_trace_reads_in_either_byte_order_and_writes_back_in_mach
   EXPECT_NE(testing::internal::GetCapturedStderr().find("ERROR 801"), std::string::npos);
 }
 
-TEST_F(core_test, write_refuses_sections_shorter_than_npts_and_touches_nothing) {
+TEST_F(TraceCore, WriteRefusesSectionsShorterThanNptsAndTouchesNothing) {
   traceio::header h;
   h.set_integer(field::NPTS, 3);
   h.set_integer(field::NVHDR, 6);
@@ -168,7 +168,7 @@ TEST_F(core_test, write_refuses_sections_shorter_than_npts_and_touches_nothing) 
   EXPECT_FALSE(testsupport::file_exists(dir.file("short.sac")));
 }
 
-TEST_F(core_test, failed_reads_give_their_error_number) {
+TEST_F(TraceCore, FailedReadsGiveTheirErrorNumber) {
   testsupport::write_file(dir.file("text.sac"), std::string(700, 'x'));
   EXPECT_EQ(traceio::read_trace(dir.file("missing.sac")).error(), traceio::err_no_such_file);
   EXPECT_EQ(traceio::read_header(dir.file("text.sac")).error(), traceio::err_not_sac);

@@ -4,7 +4,7 @@
 
 namespace {
 
-class fields_test : public trace_test {
+class FieldsTest : public trace_test {
  protected:
   void SetUp() override {
     trace_test::SetUp();
@@ -24,7 +24,7 @@ class fields_test : public trace_test {
   }
 };
 
-TEST_F(fields_test, undefined_fields_give_1336_and_the_stored_undefined_value) {
+TEST_F(FieldsTest, UndefinedFieldsGive1336AndTheStoredUndefinedValue) {
   float real = 0;
   int integer = 0;
   bool logical = true;
@@ -51,7 +51,7 @@ TEST_F(fields_test, undefined_fields_give_1336_and_the_stored_undefined_value) {
   EXPECT_EQ(lerr, "");
 }
 
-TEST_F(fields_test, logical_left_unset_by_another_program_is_undefined) {
+TEST_F(FieldsTest, LogicalLeftUnsetByAnotherProgramIsUndefined) {
   testsupport::sac_bytes file({1}, 1.0f);
   file.integer(testsupport::word::LOVROK, -12345);
   file.write(dir.file("other.sac"));
@@ -63,7 +63,7 @@ TEST_F(fields_test, logical_left_unset_by_another_program_is_undefined) {
   EXPECT_EQ(err, "ERROR 1336: header field is undefined: LOVROK\n");
 }
 
-TEST_F(fields_test, unknown_names_and_names_of_another_kind_give_1337_and_change_nothing) {
+TEST_F(FieldsTest, UnknownNamesAndNamesOfAnotherKindGive1337AndChangeNothing) {
   float real = 7.0f;
   int integer = 7;
   std::string text = "keep";
@@ -96,7 +96,7 @@ TEST_F(fields_test, unknown_names_and_names_of_another_kind_give_1337_and_change
   EXPECT_EQ(field("B"), 0.0f);
 }
 
-TEST_F(fields_test, enumerated_values_are_set_by_name_and_unknown_names_leave_the_field_undefined) {
+TEST_F(FieldsTest, EnumeratedValuesAreSetByNameAndUnknownNamesLeaveTheFieldUndefined) {
   int nerr = -1;
   std::string code;
   traceio::setihv("idep", "ivel", nerr);
@@ -115,7 +115,7 @@ TEST_F(fields_test, enumerated_values_are_set_by_name_and_unknown_names_leave_th
   EXPECT_EQ(code, "ICALTECH");
 }
 
-TEST_F(fields_test, text_is_cut_or_padded_to_the_field_width) {
+TEST_F(FieldsTest, TextIsCutOrPaddedToTheFieldWidth) {
   struct text_case {
     const char* field;
     const char* value;
@@ -140,7 +140,7 @@ TEST_F(fields_test, text_is_cut_or_padded_to_the_field_width) {
   }
 }
 
-TEST_F(fields_test, numbers_and_logicals_set_are_read_back) {
+TEST_F(FieldsTest, NumbersAndLogicalsSetAreReadBack) {
   int nerr = -1;
   traceio::setfhv("user6", 2.5f, nerr);
   traceio::setnhv("NZYEAR", 1999, nerr);

@@ -4,7 +4,7 @@
 
 namespace {
 
-class messages_test : public trace_test {
+class MessagesTest : public trace_test {
  protected:
   void SetUp() override {
     trace_test::SetUp();
@@ -45,17 +45,17 @@ void run_without_message_file(const std::string& dir) {
   std::exit(nerr == traceio::err_undefined ? 0 : 3);
 }
 
-TEST_F(messages_test, first_read_without_sacaux_ends_the_program) {
+TEST_F(MessagesTest, FirstReadWithoutSacauxEndsTheProgram) {
   EXPECT_EXIT(read_without_sacaux(dir.file("any.sac")), testing::ExitedWithCode(1),
               "^ERROR: Environmental variable SACAUX not defined.\n$");
 }
 
-TEST_F(messages_test, first_fresh_write_without_sacaux_ends_the_program) {
+TEST_F(MessagesTest, FirstFreshWriteWithoutSacauxEndsTheProgram) {
   EXPECT_EXIT(write_without_sacaux(dir.file("any.sac")), testing::ExitedWithCode(1),
               "^ERROR: Environmental variable SACAUX not defined.\n$");
 }
 
-TEST_F(messages_test, missing_message_file_is_reported_once_and_messages_carry_numbers_only) {
+TEST_F(MessagesTest, MissingMessageFileIsReportedOnceAndMessagesCarryNumbersOnly) {
   EXPECT_EXIT(run_without_message_file(dir.path()), testing::ExitedWithCode(0),
               "^ERROR 108: [^\n]*/messages\nERROR 1336: T0\n$");
 }

@@ -123,9 +123,9 @@ void expect_header_of_full_file() {
   }
 }
 
-class read_test : public trace_test {};
+class ReadTest : public trace_test {};
 
-TEST_F(read_test, every_kind_of_field_reads_back_in_either_byte_order) {
+TEST_F(ReadTest, EveryKindOfFieldReadsBackInEitherByteOrder) {
   for (bool big_endian : {false, true}) {
     SCOPED_TRACE(big_endian ? "big-endian file" : "little-endian file");
     std::string path = dir.file(big_endian ? "be.sac" : "le.sac");
@@ -141,7 +141,7 @@ TEST_F(read_test, every_kind_of_field_reads_back_in_either_byte_order) {
   }
 }
 
-TEST_F(read_test, big_endian_file_is_written_back_unchanged_in_machine_order) {
+TEST_F(ReadTest, BigEndianFileIsWrittenBackUnchangedInMachineOrder) {
   sac_bytes file = full_header();
   file.write(dir.file("be.sac"), true);
   trace_read r = read_trace(dir.file("be.sac"), 5);
@@ -153,7 +153,7 @@ TEST_F(read_test, big_endian_file_is_written_back_unchanged_in_machine_order) {
   EXPECT_EQ(testsupport::read_file(dir.file("out.sac")), machine_order_bytes(file));
 }
 
-TEST_F(read_test, read_beyond_the_maximum_is_cut_and_the_header_says_so) {
+TEST_F(ReadTest, ReadBeyondTheMaximumIsCutAndTheHeaderSaysSo) {
   struct cut_case {
     int maximum;
     int count;
@@ -176,7 +176,7 @@ TEST_F(read_test, read_beyond_the_maximum_is_cut_and_the_header_says_so) {
   }
 }
 
-TEST_F(read_test, files_other_programs_write_are_accepted) {
+TEST_F(ReadTest, FilesOtherProgramsWriteAreAccepted) {
   // LEVEN left at -12345 by another program counts as evenly spaced; a
   // spectrum with both of its sections reads its first one.
   struct accepted_case {
@@ -212,7 +212,7 @@ void write_truncated(const std::string& path, std::size_t keep) {
   testsupport::write_file(path, sac_bytes({1, 2, 3, 4}, 1.0f).bytes().substr(0, keep));
 }
 
-TEST_F(read_test, damaged_or_foreign_files_fail_with_their_number_and_keep_the_header) {
+TEST_F(ReadTest, DamagedOrForeignFilesFailWithTheirNumberAndKeepTheHeader) {
   struct damaged_case {
     const char* what;
     void (*make)(const std::string& path);

@@ -27,9 +27,9 @@ std::vector<std::string> names_in(const std::string& dir) {
   return names;
 }
 
-class write_test : public trace_test {};
+class WriteTest : public trace_test {};
 
-TEST_F(write_test, fresh_trace_is_a_time_series_with_everything_else_undefined) {
+TEST_F(WriteTest, FreshTraceIsATimeSeriesWithEverythingElseUndefined) {
   float samples[3] = {1.0f, -2.0f, 0.5f};
   int nerr = -1;
   traceio::wsac1(dir.file("fresh.sac"), samples, 3, 10.0f, 0.25f, nerr);
@@ -42,7 +42,7 @@ TEST_F(write_test, fresh_trace_is_a_time_series_with_everything_else_undefined) 
   EXPECT_EQ(text_at(bytes, 448, 16), "-12345          ");  // KEVNM
 }
 
-TEST_F(write_test, header_in_memory_is_written_at_the_published_offsets) {
+TEST_F(WriteTest, HeaderInMemoryIsWrittenAtThePublishedOffsets) {
   float samples[4] = {4, 3, 2, 1};
   int nerr = -1;
   traceio::wsac1(dir.file("a.sac"), samples, 4, 0.0f, 1.0f, nerr);
@@ -83,7 +83,7 @@ TEST_F(write_test, header_in_memory_is_written_at_the_published_offsets) {
   EXPECT_EQ(testsupport::samples_of(bytes), (std::vector<float>{4, 3, 2, 1}));
 }
 
-TEST_F(write_test, unevenly_spaced_trace_gets_its_x_section_after_the_samples) {
+TEST_F(WriteTest, UnevenlySpacedTraceGetsItsXSectionAfterTheSamples) {
   float y[3] = {1, 2, 3};
   float x[3] = {10, 20, 40};
   int nerr = -1;
@@ -96,7 +96,7 @@ TEST_F(write_test, unevenly_spaced_trace_gets_its_x_section_after_the_samples) {
   EXPECT_EQ(testsupport::samples_of(bytes), (std::vector<float>{1, 2, 3, 10, 20, 40}));
 }
 
-TEST_F(write_test, write_that_cannot_start_fails_and_touches_nothing) {
+TEST_F(WriteTest, WriteThatCannotStartFailsAndTouchesNothing) {
   float samples[2] = {1, 2};
   ::mkdir(dir.file("taken").c_str(), 0755);
   testsupport::write_file(dir.file("taken/inside"), "kept");
@@ -127,7 +127,7 @@ TEST_F(write_test, write_that_cannot_start_fails_and_touches_nothing) {
   }
 }
 
-TEST_F(write_test, write_cut_short_by_the_file_size_limit_leaves_the_old_file) {
+TEST_F(WriteTest, WriteCutShortByTheFileSizeLimitLeavesTheOldFile) {
   const std::string old_content = sac_bytes({9, 9, 9}, 1.0f).bytes();
   testsupport::write_file(dir.file("old.sac"), old_content);
   std::vector<float> samples(10000, 1.0f);
@@ -149,7 +149,7 @@ TEST_F(write_test, write_cut_short_by_the_file_size_limit_leaves_the_old_file) {
   EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"old.sac"}));
 }
 
-TEST_F(write_test, symbolic_link_at_the_name_is_replaced_and_its_target_kept) {
+TEST_F(WriteTest, SymbolicLinkAtTheNameIsReplacedAndItsTargetKept) {
   testsupport::write_file(dir.file("target"), "precious");
   ASSERT_EQ(::symlink("target", dir.file("link.sac").c_str()), 0);
   float samples[2] = {1, 2};
@@ -165,7 +165,7 @@ TEST_F(write_test, symbolic_link_at_the_name_is_replaced_and_its_target_kept) {
             machine_order_bytes(sac_bytes({1, 2}, 1.0f)));
 }
 
-TEST_F(write_test, new_file_gets_0666_less_the_umask) {
+TEST_F(WriteTest, NewFileGets0666LessTheUmask) {
   for (mode_t mask : {022, 027, 077}) {
     SCOPED_TRACE(mask);
     mode_t previous = ::umask(mask);
@@ -181,7 +181,7 @@ TEST_F(write_test, new_file_gets_0666_less_the_umask) {
   }
 }
 
-TEST_F(write_test, trailing_blanks_of_the_name_are_not_part_of_it) {
+TEST_F(WriteTest, TrailingBlanksOfTheNameAreNotPartOfIt) {
   float samples[1] = {1};
   int nerr = -1;
   traceio::wsac1(dir.file("named.sac") + "      ", samples, 1, 0.0f, 1.0f, nerr);
