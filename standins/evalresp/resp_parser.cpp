@@ -325,28 +325,40 @@ class epoch_builder {
     return s;
   }
 
-  void poles_zeros(const blockette& b) {
-    pole_zero_filter pz;
-    pz.type = type_letter(b, 3, "transfer function type", "ABD");
+  // Fields 3 to 6, laid out alike in the poles-and-zeros and the
+  // coefficient blockettes: the transfer function type, the stage and its
+  // input and output units.
+  struct filter_head {
+    char type;
+    stage& s;
+    std::string units;
+  };
+  filter_head head_of(const blockette& b) {
+    char type = type_letter(b, 3, "transfer function type", "ABD");
     stage& s = stage_of(b, 4);
     std::string units = units_word(b, 5);
     required_field(b, 6, "response out units");
+    return {type, s, std::move(units)};
+  }
+
+  void poles_zeros(const blockette& b) {
+    filter_head head = head_of(b);
+    pole_zero_filter pz;
+    pz.type = head.type;
     pz.a0 = required_number(b, 7, "A0 normalization factor");
     required_number(b, 8, "normalization frequency");
     pz.zeros = complex_rows(b, 10, 9, "zeros");
     pz.poles = complex_rows(b, 15, 14, "poles");
-    s.filters.push_back({53, std::move(units), std::move(pz)});
+    head.s.filters.push_back({53, std::move(head.units), std::move(pz)});
   }
 
   void coefficients(const blockette& b) {
+    filter_head head = head_of(b);
     coefficient_filter c;
-    c.type = type_letter(b, 3, "transfer function type", "ABD");
-    stage& s = stage_of(b, 4);
-    std::string units = units_word(b, 5);
-    required_field(b, 6, "response out units");
+    c.type = head.type;
     c.numerators = real_rows(b, 8, 7, "numerators", 3);
     c.denominators = real_rows(b, 11, 10, "denominators", 3);
-    s.filters.push_back({54, std::move(units), std::move(c)});
+    head.s.filters.push_back({54, std::move(head.units), std::move(c)});
   }
 
   void response_list_rows(const blockette& b) {
