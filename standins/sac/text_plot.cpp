@@ -134,14 +134,14 @@ std::string x_labels(const range& xr, bool x_log, std::string_view unit) {
   return line + " " + std::string(unit);
 }
 
-// instcor's spectra carry no reference time and have frequency on their x
-// axis; a seismogram has one and runs in seconds.
-std::string_view x_unit(const traceio::header& h) {
-  auto nzyear = static_cast<std::int32_t>(h.words[static_cast<std::size_t>(traceio::find_field("NZYEAR")->word)]);
-  return nzyear == -12345 ? "Hz" : "s";
-}
+std::string_view x_unit(const traceio::header& h) { return holds_spectrum(h) ? "Hz" : "s"; }
 
 }  // namespace
+
+bool holds_spectrum(const traceio::header& h) {
+  auto nzyear = static_cast<std::int32_t>(h.words[static_cast<std::size_t>(traceio::find_field("NZYEAR")->word)]);
+  return nzyear == -12345;
+}
 
 std::vector<std::string> plot_panel(const trace_in_memory& trace, const plot_axes& axes) {
   std::vector<std::string> lines{std::string(plot_start, ' ') + trace.name};
