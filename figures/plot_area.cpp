@@ -145,8 +145,14 @@ void draw_axes(svg_document& svg, const plot_area& area, const panel_ticks& tick
   text_format label_text{style.axis_label_size, style.ink, anchor::middle};
   svg.text({f.x + f.width / 2, below + style.axis_label_size + 8},
            with_power(x_label, ticks.x.power_of_ten), label_text);
+  // The amplitude label stands at the same place in every panel, unless
+  // the tick labels are wide enough to reach it.
+  double widest = 0;
+  for (const tick& t : ticks.y.ticks) widest = std::max(widest, label_width(t.label, style.tick_label_size));
+  double clear_of_ticks = f.x - style.major_tick - 4 - widest - 0.3 * style.axis_label_size - 4;
   label_text.rotation = -90;
-  svg.text({f.x - style.left_margin + style.axis_label_size + 2, f.y + f.height / 2},
+  svg.text({std::min(f.x - style.left_margin + style.axis_label_size + 2, clear_of_ticks),
+            f.y + f.height / 2},
            with_power(y_label, ticks.y.power_of_ten), label_text);
 }
 

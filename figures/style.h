@@ -30,7 +30,7 @@ struct figure_style {
   double frame_width = 1.0;
   double tick_width = 1.0;
   double grid_width = 0.6;
-  double trace_width = 0.7;
+  double trace_width = 0.8;
   double spectrum_width = 1.4;
   double band_edge_width = 1.1;
   std::string_view band_edge_dash = "5 3";

@@ -71,12 +71,15 @@ trace_identity identity_of(const traceio::header& h) {
 }
 
 std::string unit_of(const traceio::header& h) {
-  std::optional<std::string_view> idep = traceio::enum_name(int_of(h, "IDEP"));
+  std::int32_t code = int_of(h, "IDEP");
+  std::optional<std::string_view> idep = traceio::enum_name(code);
+  // A raw record leaves its quantity unknown: it is in counts.
+  if (code == undefined_int || idep == "IUNKN") return "counts";
   if (idep == "IDISP") return "nm";
   if (idep == "IVEL") return "nm/s";
   if (idep == "IACC") return "nm/s²";
   if (idep == "IVOLTS") return "V";
-  return "counts";
+  return idep ? std::string(*idep) : std::to_string(code);
 }
 
 std::string trace_file_figure(const trace_file_view& file) {

@@ -1,7 +1,8 @@
 #pragma once
 // Figures of SAC trace files as read (name, header and samples): the
 // header gives the title, the timing and the unit of the amplitude axis
-// (IDEP: IDISP nm, IVEL nm/s, IACC nm/s², IVOLTS V, anything else counts).
+// (IDEP: IDISP nm, IVEL nm/s, IACC nm/s², IVOLTS V, IUNKN or undefined
+// counts, any other value its name).
 #include <optional>
 #include <span>
 #include <string>

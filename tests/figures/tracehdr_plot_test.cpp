@@ -63,6 +63,9 @@ TEST(tracehdr_plot, DrawsALongTraceWithItsPeakTitledWithChannelAndStart) {
       p.line_points.begin(), p.line_points.end(),
       [](const auto& a, const auto& b) { return a.second < b.second; });
   EXPECT_GE(bottom->second - top->second, 0.85 * p.plot.height);
+  // The highest point is the spike's, in the pixel column of its time.
+  double spike_at = p.plot.x + p.plot.width * 1'234'567.0 / (2'000'000 - 1);
+  EXPECT_NEAR(top->first, spike_at, 1.0);
   EXPECT_LE(p.line_points.size(), static_cast<std::size_t>(2 * p.plot.width));
 }
 
