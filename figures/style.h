@@ -10,13 +10,13 @@ namespace figures {
 struct figure_style {
   std::string_view font_family = "DejaVu Sans, Helvetica, Arial, sans-serif";
 
-  // Text sizes: at the default width a figure prints across an A4 page,
-  // where 13 units are about 9 points.
-  double title_size = 17;
-  double heading_size = 14;
-  double axis_label_size = 14;
-  double tick_label_size = 13;
-  double annotation_size = 12;
+  // Text sizes: a figure of the default width printed across a page of
+  // text (16 cm) keeps its smallest text, the annotations, at 7 points.
+  double title_size = 19;
+  double heading_size = 16;
+  double axis_label_size = 16;
+  double tick_label_size = 15;
+  double annotation_size = 14;
 
   std::string_view background = "#ffffff";
   std::string_view ink = "#000000";         // frames, ticks, text
@@ -41,11 +41,11 @@ struct figure_style {
   // Layout: the figure's width; a panel's plot area is the width less the
   // margins, under a heading line and above its tick labels and axis label.
   double figure_width = 900;
-  double title_band = 40;
-  double left_margin = 92;
+  double title_band = 44;
+  double left_margin = 100;
   double right_margin = 26;
-  double heading_band = 26;
-  double below_plot = 54;
+  double heading_band = 28;
+  double below_plot = 62;
   double trace_plot_height = 260;
   double correction_plot_height = 200;
 };

@@ -6,7 +6,6 @@
 
 #include "figures/trace_figure.h"
 #include "figures/units.h"
-#include "traceio/replace_file.h"
 
 namespace figures {
 namespace {
@@ -98,10 +97,6 @@ std::string trace_files_figure(std::string_view title, std::span<const trace_fil
     figure.panels.back().x_window = window;
   }
   return compose_trace_figure(figure);
-}
-
-bool write_figure(const std::string& path, std::string_view svg) {
-  return traceio::replace_file(path, svg) == traceio::replace_result::ok;
 }
 
 bool write_trace_file_figure(const std::string& path, const trace_file_view& file) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "figures/figure_file.h"
 #include "figures/plot_area.h"
 #include "figures/title.h"
 #include "traceio/header_fields.h"
@@ -34,10 +35,8 @@ std::string trace_file_figure(const trace_file_view& file);
 std::string trace_files_figure(std::string_view title, std::span<const trace_file_view> files,
                                std::optional<axis_scale> window = std::nullopt);
 
-// Replaces the file at path with the figure, atomically; false when it
-// cannot be written (an existing file is then left as it was).
-bool write_figure(const std::string& path, std::string_view svg);
-// The figure of one trace against time, written to path.
+// The figure of one trace against time, written to path (see
+// figure_file.h).
 bool write_trace_file_figure(const std::string& path, const trace_file_view& file);
 
 }  // namespace figures
