@@ -1,6 +1,7 @@
 #include "figures/correction_figure.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "figures/panel.h"
@@ -14,11 +15,14 @@ namespace {
 // the response's bins, so that its line and label still show.
 constexpr double edge_room = 1.25;
 
+// Edges that have a place on a logarithmic frequency axis.
+bool drawable(float frequency) { return frequency > 0 && std::isfinite(frequency); }
+
 axis_scale frequency_range(const even_series& response, const correction_figure_input& in) {
   axis_scale x = x_extent(response, true);
   for (const auto& edges : {in.band_edges, in.automatic_band})
     for (float f : edges)
-      if (f > 0) {
+      if (drawable(f)) {
         x.low = std::min(x.low, f / edge_room);
         x.high = std::max(x.high, f * edge_room);
       }
@@ -28,9 +32,9 @@ axis_scale frequency_range(const even_series& response, const correction_figure_
 void shade(svg_document& svg, const plot_area& area, double low, double high,
            std::string_view colour) {
   const axis_scale& x = area.x();
+  if (!(low < high) || !(high > x.low) || !(low < x.high)) return;
   low = std::max(low, x.low);
   high = std::min(high, x.high);
-  if (!(high > low)) return;
   const box& f = area.frame();
   double left = area.x_position(low);
   svg.fill({left, f.y, area.x_position(high) - left, f.height}, colour);
@@ -53,13 +57,12 @@ void draw_band_edges(svg_document& svg, const plot_area& area, const std::array<
   text_format label{style.annotation_size, style.ink, anchor::end, false, -90, style.background};
   double previous = -1e9;
   for (int i = 0; i < 4; ++i) {
-    double x = edges[static_cast<std::size_t>(i)] > 0
-                   ? std::clamp(area.x_position(edges[static_cast<std::size_t>(i)]), f.x, f.right())
-                   : f.x;
+    float edge = edges[static_cast<std::size_t>(i)];
+    double x = drawable(edge) ? std::clamp(area.x_position(edge), f.x, f.right()) : f.x;
     svg.line({x, f.y}, {x, f.bottom()}, dashed);
     bool crowded = x - previous < style.annotation_size + 3;
     double baseline = crowded ? x + style.annotation_size + 1 : x - 4;
-    svg.text({baseline, f.y + 6}, band_edge_label(i, edges[static_cast<std::size_t>(i)]), label);
+    svg.text({baseline, f.y + 6}, band_edge_label(i, edge), label);
     previous = crowded ? x + style.annotation_size + 4 : x;
   }
 }

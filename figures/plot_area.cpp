@@ -63,6 +63,23 @@ std::string with_power(std::string_view label, int power) {
 
 bool inside_axis(double t) { return t >= -1e-9 && t <= 1 + 1e-9; }
 
+// A linear axis about a single value: a unit either side, or more for a
+// value so large that a unit would not move it.
+axis_scale around(double value) {
+  double half = std::max(1.0, std::fabs(value) * value_margin);
+  return {value - half, value + half, false};
+}
+
+// An axis whose ends coincide in the arithmetic of the drawing (a range
+// too narrow for its distance from zero) is widened about its low end.
+axis_scale drawable_axis(const axis_scale& a) {
+  double span = coordinate(a.high, a.logarithmic) - coordinate(a.low, a.logarithmic);
+  if (span > 0 && std::isfinite(span)) return a;
+  if (!a.logarithmic) return around(std::isfinite(a.low) ? a.low : 0);
+  double v = a.low > 0 && std::isfinite(a.low) ? a.low : 1;
+  return {v / 10, v * 10, true};
+}
+
 // A spectrum begins at 0 Hz, which a logarithmic axis cannot show.
 double first_positive_x(const even_series& s) {
   if (s.first_x > 0 || !(s.step > 0)) return s.first_x;
@@ -71,7 +88,8 @@ double first_positive_x(const even_series& s) {
 
 }  // namespace
 
-plot_area::plot_area(const box& frame, axis_scale x, axis_scale y) : frame_(frame), x_(x), y_(y) {}
+plot_area::plot_area(const box& frame, axis_scale x, axis_scale y)
+    : frame_(frame), x_(drawable_axis(x)), y_(drawable_axis(y)) {}
 
 double plot_area::x_position(double value) const {
   return frame_.x + fraction(value, x_) * frame_.width;
@@ -178,9 +196,10 @@ axis_scale x_extent(const even_series& series, bool logarithmic) {
   std::size_t n = series.values.size();
   double first = logarithmic ? first_positive_x(series) : series.first_x;
   double last = series.first_x + static_cast<double>(n == 0 ? 0 : n - 1) * series.step;
-  if (last > first) return {first, last, logarithmic};
+  if (!std::isfinite(first) || (logarithmic && !(first > 0))) first = logarithmic ? 1 : 0;
+  if (last > first && std::isfinite(last)) return {first, last, logarithmic};
   if (logarithmic) return {std::max(first, 1e-30) / 10, std::max(first, 1e-30) * 10, true};
-  return {first - 1, first + 1, false};
+  return around(first);
 }
 
 axis_scale value_extent(const even_series& series, const axis_scale& x, bool logarithmic) {
@@ -199,7 +218,7 @@ axis_scale value_extent(const even_series& series, const axis_scale& x, bool log
     double margin = std::pow(10.0, value_margin * std::max(std::log10(high / low), 1.0));
     return {low / margin, high * margin, true};
   }
-  if (low == high) return {low - 1, high + 1, false};
+  if (low == high) return around(low);
   double margin = value_margin * (high - low);
   return {low - margin, high + margin, false};
 }

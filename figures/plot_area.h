@@ -68,8 +68,8 @@ void draw_series(svg_document& svg, const plot_area& area, const even_series& se
 // positive x on a logarithmic one.
 axis_scale x_extent(const even_series& series, bool logarithmic);
 // The range of the values that lie inside the x range, with a margin so
-// that the extremes do not sit on the frame; a unit either side of a
-// constant series.
+// that the extremes do not sit on the frame; a unit (or more, for large
+// values) either side of a constant series.
 axis_scale value_extent(const even_series& series, const axis_scale& x, bool logarithmic);
 
 }  // namespace figures

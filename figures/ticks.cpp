@@ -13,7 +13,7 @@ constexpr int lowest_decimal_decade = -3;
 constexpr int highest_decimal_decade = 4;
 
 int decimals_for(double step) {
-  return std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)));
+  return std::clamp(static_cast<int>(-std::floor(std::log10(step) + 1e-9)), 0, 12);
 }
 
 // Values up to 10^5 and down to 10^-3 read well as they are; beyond, the
@@ -66,12 +66,17 @@ std::string decimal_text(double value, int decimals) {
 
 axis_ticks linear_ticks(double low, double high, int most) {
   axis_ticks result;
+  if (!(high > low) || !std::isfinite(high - low)) return result;
   result.power_of_ten = common_power(low, high);
   double scale = std::pow(10.0, result.power_of_ten);
   double step = nice_step(low, high, most);
   int decimals = decimals_for(step / scale);
-  for (double k = std::ceil(low / step - 1e-9); k * step <= high + step * 1e-9; k += 1) {
-    double value = k * step;
+  // Counted in whole steps: far from zero a range can be so narrow that
+  // adding one to the step number no longer changes it.
+  double first = std::ceil(low / step - 1e-9);
+  int count = std::min(count_between(low, high, step), most + 1);
+  for (int i = 0; i < count; ++i) {
+    double value = (first + i) * step;
     if (std::fabs(value) < step * 1e-9) value = 0;
     result.ticks.push_back({value, decimal_text(value / scale, decimals)});
   }
@@ -79,6 +84,7 @@ axis_ticks linear_ticks(double low, double high, int most) {
 }
 
 axis_ticks log_ticks(double low, double high, int most) {
+  if (!(low > 0) || !(high > low) || !std::isfinite(high)) return {};
   int first = static_cast<int>(std::ceil(std::log10(low) - 1e-9));
   int last = static_cast<int>(std::floor(std::log10(high) + 1e-9));
   int decades = last - first + 1;

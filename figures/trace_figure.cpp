@@ -1,5 +1,7 @@
 #include "figures/trace_figure.h"
 
+#include <cmath>
+
 #include "figures/panel.h"
 #include "figures/svg_document.h"
 
@@ -11,7 +13,8 @@ axis_scale shown_x(const trace_panel& p, bool logarithmic) {
   axis_scale x = *p.x_window;
   x.logarithmic = logarithmic;
   if (logarithmic && !(x.low > 0)) x.low = x_extent(p.series, true).low;
-  if (!(x.high > x.low)) return x_extent(p.series, logarithmic);
+  if (!(x.high > x.low) || !std::isfinite(x.low) || !std::isfinite(x.high))
+    return x_extent(p.series, logarithmic);
   return x;
 }
 

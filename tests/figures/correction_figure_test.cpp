@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,12 @@ TEST(correction_figure, RendersWithEveryPanelsSeriesDrawnAcrossIt) {
   }
 }
 
+// Every coordinate a number: a renderer drops an element at "nan".
+bool every_coordinate_a_number(const std::string& svg) {
+  static const std::regex unusable(R"([",\s]-?(nan|inf))");
+  return !std::regex_search(svg, unusable);
+}
+
 TEST(correction_figure, TracesWithoutUsableValuesStillGiveAWholeFigure) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   struct row {
@@ -99,23 +106,32 @@ TEST(correction_figure, TracesWithoutUsableValuesStillGiveAWholeFigure) {
     std::vector<float> samples;
     std::vector<float> response;
     float df;
+    float begin = 0.0f;
+    float delta = 1.0f;
   };
   const row rows[] = {
       {"nothing", {}, {}, 0.0f},
       {"one_sample_and_a_zero_response", {5.0f}, {0.0f, 0.0f}, 0.1f},
       {"constant", std::vector<float>(100, 3.0f), std::vector<float>(51, 2.0f), 0.1f},
+      {"constant_at_the_largest_float", std::vector<float>(10, 3.4e38f), {1e-45f, 1e-45f}, 1e-6f},
       {"not_numbers", {nan, nan}, {nan, nan, nan}, 0.5f},
+      // Times so far from zero that a microsecond step does not move them.
+      {"narrow_and_far_from_zero", {1, 2, 3}, {1, 2}, 1e30f, -1.1e11f, 1e-6f},
   };
   for (const row& r : rows) {
     figures::correction_figure_input in;
     in.raw_counts = in.corrected = r.samples;
     in.response_amplitude = r.response;
     in.df = r.df;
+    in.begin = r.begin;
+    in.delta = r.delta;
     in.band_edges = {0.01f, 0.02f, 1.0f, 2.0f};
-    fc::figure f = fc::parse_figure(figures::compose_correction_figure(in));
+    std::string svg = figures::compose_correction_figure(in);
+    fc::figure f = fc::parse_figure(svg);
     EXPECT_EQ(f.parse_error, "") << r.what;
     EXPECT_EQ(f.panels.size(), 3u) << r.what;
     EXPECT_TRUE(f.has_text("T3 2 Hz")) << r.what;
+    EXPECT_TRUE(every_coordinate_a_number(svg)) << r.what;
   }
 }
 

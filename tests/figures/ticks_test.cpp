@@ -69,4 +69,11 @@ TEST(axis_ticks, LogarithmicAxesHaveUnlabelledTicksBetweenTheDecades) {
   EXPECT_DOUBLE_EQ(minor.back(), 0.9);
 }
 
+// Far from zero a narrow range leaves step numbers that adding one does not
+// change; the ticks are still few.
+TEST(axis_ticks, NarrowRangesFarFromZeroGiveFewTicks) {
+  figures::axis_ticks t = figures::linear_ticks(-110775795712.0, -110775795711.99997, 9);
+  EXPECT_LE(t.ticks.size(), 10u);
+}
+
 }  // namespace
