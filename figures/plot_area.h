@@ -4,6 +4,7 @@
 // point pair per pixel column.
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "figures/style.h"
 #include "figures/svg_document.h"
