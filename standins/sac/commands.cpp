@@ -8,6 +8,7 @@
 #include "freeform/input.h"
 #include "freeform/output.h"
 #include "standins/sac/picking.h"
+#include "standins/sac/plot_figure.h"
 #include "standins/sac/text_plot.h"
 #include "standins/sac/trace_files.h"
 
@@ -66,6 +67,7 @@ void plot(session& run, const command& c) {
   if (run.traces.empty()) return skip(c, "no files in memory");
   for (const trace_in_memory& trace : run.traces)
     for (const std::string& line : plot_panel(trace, run.axes)) freeform::put_line(line);
+  write_plot_figure(run);
 }
 
 void pick(session& run, const command&) { pick_band_edges(run); }

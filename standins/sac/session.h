@@ -25,6 +25,7 @@ struct plot_axes {
 struct session {
   std::vector<trace_in_memory> traces;
   plot_axes axes;
+  int figures_written = 0;
   bool write_failed = false;
   bool finished = false;
 };

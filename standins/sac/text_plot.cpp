@@ -128,13 +128,15 @@ std::string x_labels(const range& xr, bool x_log, std::string_view unit) {
   return std::string(freeform::without_trailing_blanks(line)) + " " + std::string(unit);
 }
 
-// instcor's spectra carry no reference time and have frequency on their x
-// axis; a seismogram has one and runs in seconds.
-std::string_view x_unit(const traceio::header& h) {
-  return h.is_undefined(traceio::field::NZYEAR) ? "Hz" : "s";
-}
+std::string_view x_unit(const traceio::header& h) { return holds_spectrum(h) ? "Hz" : "s"; }
 
 }  // namespace
+
+bool holds_spectrum(const traceio::header& h) {
+  // instcor's spectra carry no reference time and have frequency on their x
+  // axis; a seismogram has one and runs in seconds.
+  return h.is_undefined(traceio::field::NZYEAR);
+}
 
 std::vector<std::string> plot_panel(const trace_in_memory& trace, const plot_axes& axes) {
   std::vector<std::string> lines{std::string(plot_start, ' ') + trace.name};

@@ -15,4 +15,8 @@ inline constexpr int plot_rows = 16;
 
 std::vector<std::string> plot_panel(const trace_in_memory& trace, const plot_axes& axes);
 
+// instcor's spectra carry no reference time and have frequency on their x
+// axis; a seismogram has one and runs in seconds.
+bool holds_spectrum(const traceio::header& h);
+
 }  // namespace standins::sac

@@ -108,7 +108,7 @@ TEST(Tracehdr, MissingFilesOrUnknownOptionsGiveTheUsage) {
     run_result r = tracehdr(args);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "usage: tracehdr [-a] [-s] FILE...\n");
+    EXPECT_EQ(r.err, "usage: tracehdr [-a] [-s] FILE...\n       tracehdr --plot FIGURE.svg TRACE\n");
   }
 }
 

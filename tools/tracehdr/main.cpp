@@ -1,8 +1,10 @@
-// tracehdr: lists the header fields of SAC trace files.
+// tracehdr: lists the header fields of SAC trace files, or draws one trace.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "figures/trace_files.h"
 #include "posixio/exit_status.h"
 #include "posixio/file_io.h"
 #include "tools/tracehdr/header_listing.h"
@@ -12,7 +14,9 @@
 
 namespace {
 
-constexpr std::string_view usage = "usage: tracehdr [-a] [-s] FILE...";
+constexpr std::string_view usage =
+    "usage: tracehdr [-a] [-s] FILE...\n"
+    "       tracehdr --plot FIGURE.svg TRACE";
 
 std::string_view reason(int nerr) {
   switch (nerr) {
@@ -30,7 +34,27 @@ std::string_view reason(int nerr) {
 struct options {
   bool every_field = false;
   bool statistics = false;
+  std::optional<std::string> figure;  // --plot: the SVG file to draw the trace in
 };
+
+void report(const std::string& name, std::string_view cause) {
+  posixio::write_all(2, "tracehdr: " + name + ": " + std::string(cause) + "\n");
+}
+
+// Draws one trace as an SVG figure; false when the trace cannot be read or
+// the figure cannot be written.
+bool plot_file(const std::string& figure, const std::string& name) {
+  traceio::outcome<traceio::trace> t = traceio::read_trace(name);
+  if (!t.ok()) {
+    report(name, reason(t.error()));
+    return false;
+  }
+  if (!figures::write_trace_file_figure(figure, {name, &t->header, t->samples})) {
+    report(figure, "cannot write the figure");
+    return false;
+  }
+  return true;
+}
 
 // The listing of one file, or the error number of its read.
 traceio::outcome<std::string> listing_of(const std::string& name, const options& o) {
@@ -59,13 +83,19 @@ int main(int argc, char** argv) {
       o.every_field = true;
     } else if (!options_done && arg == "-s") {
       o.statistics = true;
+    } else if (!options_done && arg == "--plot" && i + 1 < argc) {
+      o.figure = argv[++i];
     } else if (!options_done && arg.size() > 1 && arg.front() == '-') {
       posixio::end_run(posixio::exit_status::input_error, usage);
     } else {
       files.emplace_back(arg);
     }
   }
-  if (files.empty()) posixio::end_run(posixio::exit_status::input_error, usage);
+  if (files.empty() || (o.figure && (files.size() != 1 || o.every_field || o.statistics)))
+    posixio::end_run(posixio::exit_status::input_error, usage);
+  if (o.figure)
+    posixio::end_run(plot_file(*o.figure, files.front()) ? posixio::exit_status::success
+                                                          : posixio::exit_status::failure);
 
   bool all_read = true;
   bool all_written = true;
@@ -74,7 +104,7 @@ int main(int argc, char** argv) {
     if (listing.ok()) {
       all_written = posixio::write_all(1, *listing) && all_written;
     } else {
-      posixio::write_all(2, "tracehdr: " + name + ": " + std::string(reason(listing.error())) + "\n");
+      report(name, reason(listing.error()));
       all_read = false;
     }
   }
