@@ -8,9 +8,14 @@
 namespace instcor {
 
 // args[0] is the program name. With stdout_path set, the program's standard
-// output goes to that file, which is created, or emptied when it exists,
-// before the program starts. Returns false when the program could not be
-// started (its exit status is not examined).
-bool run_outside_program(const std::vector<std::string>& args, const std::string* stdout_path = nullptr);
+// output goes to a new file beside that name, which replaces the file of
+// that name (a link there is replaced, not followed) once the program has
+// ended with exit status 0; otherwise it is removed and the name left as it
+// was, so the name never holds a part of the output. Returns false when the
+// program could not be started, or its output file not created or put in
+// place. With exit_status set, it receives the program's exit status, or
+// 128 + the signal that ended it.
+bool run_outside_program(const std::vector<std::string>& args, const std::string* stdout_path = nullptr,
+                         int* exit_status = nullptr);
 
 }  // namespace instcor

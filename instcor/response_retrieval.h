@@ -21,11 +21,16 @@ struct response_request {
 };
 
 // Fills r[0..nhalf), leaves r untouched (all zero) after "will not be
-// used.", or ends the run.
+// used.", or ends the run: a response file that exists but cannot be read,
+// an evaluation or copy that fails, end it with exit status 1 and one line
+// on the error stream. The spectrum and copy files of an earlier run are
+// removed before evalresp starts, and the copy is put in place whole.
 void retrieve_response(const response_request& request, specaid::cfloat* r);
 
-// "SPECTRA" or "SPECTRE" followed by the response file name from its fifth
-// character on, cut to 70 characters.
+// "SPECTRA" or "SPECTRE" followed by the last component of the response
+// file name (the whole name when it has no directory part) from its fifth
+// character on, cut to 70 characters. evalresp writes its spectrum in the
+// working directory, wherever the response file lies.
 freeform::fixed_text<70> response_spectrum_name(std::string_view prefix, const freeform::fixed_text<70>& resp);
 
 // The copy of evalresp's complex spectrum: one record (line) per frequency

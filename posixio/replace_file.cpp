@@ -38,8 +38,16 @@ std::string random_suffix() {
   return s;
 }
 
-// A new, empty file beside the target; the kernel applies the umask to
-// its 0666.
+void sync_directory(const std::string& path) {
+  int fd = ::open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+// The kernel applies the umask to the file's 0666.
 int create_temporary(const std::string& path, std::string& temp_name) {
   std::string stem = directory_of(path) + "/." + base_of(path).substr(0, 200) + ".";
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -49,15 +57,6 @@ int create_temporary(const std::string& path, std::string& temp_name) {
   }
   return -1;
 }
-
-void sync_directory(const std::string& path) {
-  int fd = ::open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
-}  // namespace
 
 replace_result replace_file(const std::string& path, std::span<const byte_span> pieces,
                             replace_mode) {

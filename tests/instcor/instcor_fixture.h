@@ -87,9 +87,10 @@ class InstcorRun : public ::testing::Test {
     for (const char* p : {"specd.", "specr.", "spec.", "smac."}) std::remove(scratch(p).c_str());
   }
 
-  // evalresp STA CHA YEAR JDAY FMIN FMAX NFREQ ... -f FILE writes
-  // "SPECTRA" + FILE from its fifth character: NFREQ records of frequency,
-  // real and imaginary part. Its arguments go to evalresp.args, one a line.
+  // evalresp STA CHA YEAR JDAY FMIN FMAX NFREQ ... -f FILE writes, in the
+  // working directory, "SPECTRA" + the last component of FILE from its fifth
+  // character: NFREQ records of frequency, real and imaginary part. Its
+  // arguments go to evalresp.args, one a line.
   void install_evalresp(const evalresp_double& d = {}) const {
     std::string script = "#!/bin/sh\n";
     script += "log='" + dir.path() + "'\n";
@@ -97,12 +98,13 @@ class InstcorRun : public ::testing::Test {
     script += "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$log/evalresp.args\"; done\n";
     script += "file=; prev=\n";
     script += "for a in \"$@\"; do [ \"$prev\" = -f ] && file=$a; prev=$a; done\n";
+    script += "name=${file##*/}\n";
     script += d.also + "\n";
     script += "awk -v fmin=\"$5\" -v fmax=\"$6\" -v n=\"$7\" 'BEGIN { pi = 3.14159265358979324\n";
     script += "  for (k = 0; k < n - " + std::to_string(d.missing_records) + "; k++) {\n";
     script += "    f = fmin + k * (fmax - fmin) / (n - 1); " + d.response.awk + "\n";
     script += "    if (k + 1 == " + std::to_string(d.bad_record) + ") print f, \"abc\"; else\n";
-    script += "    printf \"%.8e %.9e %.9e\\n\", f, re, im } }' > \"SPECTRA${file#????}\"\n";
+    script += "    printf \"%.8e %.9e %.9e\\n\", f, re, im } }' > \"SPECTRA${name#????}\"\n";
     ts::write_script(bin + "/evalresp", script);
   }
 

@@ -1,10 +1,12 @@
 // Starting the outside programs: one word per argument, no shell, output
-// optionally into a file, our own output first.
+// optionally into a file that is put in place whole, the exit status, our
+// own output first.
 #include "instcor/outside_program.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "tests/instcor/terminal_capture.h"
@@ -22,6 +24,29 @@ TEST(OutsideProgram, PassesEachArgumentAsOneWordAndRedirectsOutput) {
   EXPECT_TRUE(instcor::run_outside_program({"echo", "a  b;c", "$HOME", "*", "> " + target}, &out));
   EXPECT_EQ(ts::read_file(out), "a  b;c $HOME * > " + target + "\n");
   EXPECT_FALSE(ts::file_exists(target));
+}
+
+TEST(OutsideProgram, OutputTakesTheNameOnlyWhenTheProgramEndsWell) {
+  struct Case {
+    const char* script;
+    int status;
+    const char* content;
+  } cases[] = {
+      {"echo new", 0, "new\n"},
+      {"echo partial; exit 3", 3, "old\n"},
+      {"echo partial; kill -9 $$", 128 + 9, "old\n"},
+  };
+  ts::temp_dir dir;
+  const std::string out = dir.file("out");
+  for (const auto& c : cases) {
+    ts::write_file(out, "old\n");
+    int status = -1;
+    EXPECT_TRUE(instcor::run_outside_program({"sh", "-c", c.script}, &out, &status));
+    EXPECT_EQ(status, c.status) << c.script;
+    EXPECT_EQ(ts::read_file(out), c.content) << c.script;
+    const auto entries = std::distance(std::filesystem::directory_iterator(dir.path()), {});
+    EXPECT_EQ(entries, 1) << "no temporary file is left: " << c.script;
+  }
 }
 
 TEST(OutsideProgram, WritesOurBufferedOutputFirst) {

@@ -3,8 +3,13 @@
 // ends when the response file is missing or the copy is unusable.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "freeform/output.h"
 #include "instcor/response_retrieval.h"
@@ -45,11 +50,37 @@ TEST(ResponseRecords, ThreeNumbersPerRecordReadFreeForm) {
   EXPECT_EQ(r[2], specaid::cfloat(40.0f, -0.5f));
 }
 
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
 class Retrieval : public InstcorRun {
  protected:
   // Info level 1, convolution: the run goes through the whole retrieval.
   ts::run_result convolve(const std::string& resp) const {
     return run("1\nin.sac\nout.sac\n" + resp + "\n1\n");
+  }
+
+  // A good run with RESP.IU.ANMO..BHZ in the working directory; returns its
+  // output file.
+  std::string good_run() const {
+    install_evalresp();
+    ts::write_file(in_work("RESP.IU.ANMO..BHZ"), "a response file\n");
+    trace(cosines({{1.0, 0.5, 0.0}}, 64, 0.05), 0.05f).write(in_work("in.sac"));
+    auto r = convolve("RESP.IU.ANMO..BHZ");
+    EXPECT_EQ(r.status, 0) << r.err;
+    return ts::file_exists(in_work("out.sac")) ? ts::read_file(in_work("out.sac")) : "";
+  }
+
+  // The names in the working directory that begin with a dot: temporary
+  // files left behind.
+  std::vector<std::string> hidden_files() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(work))
+      if (e.path().filename().string().starts_with(".")) names.push_back(e.path().filename().string());
+    return names;
   }
 };
 
@@ -111,7 +142,8 @@ TEST_F(Retrieval, MissingResponseFile) {
     trace(cosines({{1.0, 0.5, 0.0}}, 64, 0.05), 0.05f, c.station).write(in_work("in.sac"));
     auto r = run("1\nin.sac\nout.sac\nRESP.missing\n" + std::string(c.answer) + "\n1\n");
     EXPECT_EQ(r.status, 0) << c.station << r.err;
-    EXPECT_EQ(r.err, "") << c.station;
+    EXPECT_EQ(r.err, "instcor: response file RESP.missing cannot be read: No such file or directory\n")
+        << c.station;
     const std::string question = "continue? (y/n): ";
     const auto at = r.out.find(question);
     ASSERT_NE(at, std::string::npos) << r.out;
@@ -153,6 +185,141 @@ TEST_F(Retrieval, UnusableCopyEndsTheRunWithAnInputError) {
     EXPECT_NE(r.err.find("SPECTRE.IU.ANMO..BHZ"), std::string::npos) << r.err;
     EXPECT_FALSE(ts::file_exists(in_work("out.sac")));
     EXPECT_EQ(r.out.find("convolve"), std::string::npos) << "no correction question";
+  }
+}
+
+TEST_F(Retrieval, ResponseFileOutsideTheWorkingDirectoryNamesTheSpectraByItsLastComponent) {
+  const std::string plain_output = good_run();
+  const std::string plain = convolve("RESP.IU.ANMO..BHZ").out;
+  ::mkdir(in_work("resp").c_str(), 0755);
+  ts::write_file(in_work("resp/RESP.IU.ANMO..BHZ"), "a response file\n");
+  for (const std::string typed : {"resp/RESP.IU.ANMO..BHZ", "./RESP.IU.ANMO..BHZ"}) {
+    std::remove(in_work("out.sac").c_str());
+    std::remove(in_work("SPECTRA.IU.ANMO..BHZ").c_str());
+    std::remove(in_work("SPECTRE.IU.ANMO..BHZ").c_str());
+    auto r = convolve(typed);
+    ASSERT_EQ(r.status, 0) << typed << r.err;
+    EXPECT_EQ(r.err, "") << typed;
+    // The dialogue shows the name as typed, and the spectrum files of the
+    // plain name.
+    const std::string expected = replaced(replaced(plain, pad("RESP.IU.ANMO..BHZ", 70), pad(typed, 70)),
+                                          "-f RESP.IU.ANMO..BHZ\n", "-f " + typed + "\n");
+    EXPECT_EQ(r.out, expected) << typed;
+    EXPECT_NE(evalresp_args().find("\n-f\n" + typed + "\n"), std::string::npos) << evalresp_args();
+    EXPECT_EQ(ts::read_file(in_work("SPECTRE.IU.ANMO..BHZ")), ts::read_file(in_work("SPECTRA.IU.ANMO..BHZ")));
+    EXPECT_EQ(ts::read_file(in_work("out.sac")), plain_output) << typed;
+  }
+}
+
+TEST_F(Retrieval, ResponseFileThatExistsButCannotBeReadEndsTheRunWithOneLine) {
+  install_evalresp();
+  trace(cosines({{1.0, 0.5, 0.0}}, 64, 0.05), 0.05f).write(in_work("in.sac"));
+  ::mkdir(in_work("resp").c_str(), 0755);
+  ts::write_file(in_work("resp/RESP.IU.ANMO..BHZ"), "a response file\n");
+  struct Case {
+    const char* typed;
+    const char* reason;
+    bool only_without_privileges;  // the superuser reads every file
+  } cases[] = {
+      {"resp", "Is a directory", false},
+      {"resp/RESP.IU.ANMO..BHZ", "Permission denied", true},
+  };
+  ::chmod(in_work("resp/RESP.IU.ANMO..BHZ").c_str(), 0);
+  for (const auto& c : cases) {
+    if (c.only_without_privileges && ::geteuid() == 0) continue;
+    auto r = convolve(c.typed);
+    EXPECT_EQ(r.status, 1) << c.typed;
+    EXPECT_EQ(r.err, "instcor: response file " + std::string(c.typed) + " cannot be read: " + c.reason + "\n");
+    EXPECT_TRUE(r.out.ends_with("response filename: " + pad(c.typed, 70) + "\n \n")) << r.out;
+    EXPECT_EQ(evalresp_args(), "") << "evalresp is not started";
+    EXPECT_FALSE(ts::file_exists(in_work("out.sac")));
+  }
+}
+
+TEST_F(Retrieval, FailedEvaluationEndsTheRunAndNoEarlierSpectrumIsUsed) {
+  struct Case {
+    const char* evalresp_does;
+    const char* says;
+  } cases[] = {
+      {"echo 'evalresp: no epoch of ANMO BHZ contains 2020,123' >&2; exit 1",
+       "evalresp: no epoch of ANMO BHZ contains 2020,123\n"
+       "instcor: evaluation of the response file RESP.IU.ANMO..BHZ failed (evalresp exit status 1)\n"},
+      {"kill -9 $$",
+       "instcor: evaluation of the response file RESP.IU.ANMO..BHZ failed (evalresp exit status 137)\n"},
+      {"exit 0", "instcor: evalresp wrote no spectrum file SPECTRA.IU.ANMO..BHZ for the response file "
+                 "RESP.IU.ANMO..BHZ\n"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_NE(good_run(), "");  // leaves the spectrum and its copy behind
+    std::remove(in_work("out.sac").c_str());
+    evalresp_double d;
+    d.also = c.evalresp_does;
+    install_evalresp(d);
+    auto r = convolve("RESP.IU.ANMO..BHZ");
+    EXPECT_EQ(r.status, 1) << c.evalresp_does;
+    EXPECT_EQ(r.err, c.says);
+    EXPECT_TRUE(r.out.ends_with(" -f RESP.IU.ANMO..BHZ\n")) << "nothing after evalresp: " << r.out;
+    EXPECT_FALSE(ts::file_exists(in_work("out.sac"))) << c.evalresp_does;
+    EXPECT_FALSE(ts::file_exists(in_work("SPECTRA.IU.ANMO..BHZ"))) << c.evalresp_does;
+    EXPECT_FALSE(ts::file_exists(in_work("SPECTRE.IU.ANMO..BHZ"))) << c.evalresp_does;
+  }
+}
+
+TEST_F(Retrieval, CopyAppearsOnlyWholeAtItsName) {
+  // An awk first on PATH notes whether the copy's name exists while it
+  // writes, as a second run reading the copy would find it, then writes the
+  // first records and either finishes as awk or fails.
+  struct Case {
+    const char* then;
+    int status;
+    const char* says;
+  } cases[] = {
+      {"PATH=/usr/bin:/bin exec awk \"$@\"", 0, ""},
+      {"head -n 3 \"$2\"; echo 'awk: write error' >&2; exit 2", 1,
+       "awk: write error\n"
+       "instcor: the response spectrum SPECTRA.IU.ANMO..BHZ could not be copied to SPECTRE.IU.ANMO..BHZ "
+       "(awk exit status 2)\n"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_NE(good_run(), "");  // a copy of an earlier run is in place
+    std::remove(in_work("out.sac").c_str());
+    std::remove(log("copy.seen").c_str());
+    ts::write_script(bin + "/awk", "#!/bin/sh\n"
+                                   "if [ \"$1\" = '{if (NR>0) print $0}' ]; then\n"
+                                   "  [ -e SPECTRE.IU.ANMO..BHZ ] && echo seen > '" + log("copy.seen") + "'\n"
+                                   "  " + std::string(c.then) + "\n"
+                                   "fi\n"
+                                   "PATH=/usr/bin:/bin exec awk \"$@\"\n");
+    auto r = convolve("RESP.IU.ANMO..BHZ");
+    std::remove((bin + "/awk").c_str());
+    EXPECT_EQ(r.status, c.status) << c.then;
+    EXPECT_EQ(r.err, c.says);
+    EXPECT_FALSE(ts::file_exists(log("copy.seen"))) << "the copy's name was there while awk wrote";
+    EXPECT_EQ(ts::file_exists(in_work("SPECTRE.IU.ANMO..BHZ")), c.status == 0) << c.then;
+    if (c.status == 0) {
+      EXPECT_EQ(ts::read_file(in_work("SPECTRE.IU.ANMO..BHZ")), ts::read_file(in_work("SPECTRA.IU.ANMO..BHZ")));
+    }
+    EXPECT_EQ(hidden_files(), std::vector<std::string>{}) << c.then;
+    EXPECT_EQ(ts::file_exists(in_work("out.sac")), c.status == 0) << c.then;
+  }
+}
+
+TEST_F(Retrieval, LinkPlantedAtASpectrumNameIsReplacedAndItsTargetLeftAlone) {
+  const std::string expected_output = good_run();
+  const std::string victim = log("victim");
+  for (const char* planted : {"SPECTRA.IU.ANMO..BHZ", "SPECTRE.IU.ANMO..BHZ"}) {
+    ts::write_file(victim, "not to be touched\n");
+    std::remove(in_work(planted).c_str());
+    std::remove(in_work("out.sac").c_str());
+    ASSERT_EQ(::symlink(victim.c_str(), in_work(planted).c_str()), 0);
+    auto r = convolve("RESP.IU.ANMO..BHZ");
+    EXPECT_EQ(r.status, 0) << planted << r.err;
+    EXPECT_EQ(ts::read_file(victim), "not to be touched\n") << planted;
+    struct stat st;
+    ASSERT_EQ(::lstat(in_work(planted).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << planted;
+    EXPECT_EQ(ts::read_file(in_work("SPECTRE.IU.ANMO..BHZ")), ts::read_file(in_work("SPECTRA.IU.ANMO..BHZ")));
+    EXPECT_EQ(ts::read_file(in_work("out.sac")), expected_output) << planted;
   }
 }
 

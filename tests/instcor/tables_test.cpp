@@ -76,6 +76,10 @@ TEST(SpectrumNames, PrefixThenTheResponseNameFromItsFifthCharacter) {
   const freeform::fixed_text<70> resp("RESP.IU.ANMO..BHZ");
   EXPECT_EQ(instcor::response_spectrum_name("SPECTRA", resp).trimmed(), "SPECTRA.IU.ANMO..BHZ");
   EXPECT_EQ(instcor::response_spectrum_name("SPECTRE", resp).trimmed(), "SPECTRE.IU.ANMO..BHZ");
+  // A directory part is not part of the spectrum's name.
+  for (const char* elsewhere : {"resp/RESP.IU.ANMO..BHZ", "/data/IU/RESP.IU.ANMO..BHZ", "./RESP.IU.ANMO..BHZ"})
+    EXPECT_EQ(instcor::response_spectrum_name("SPECTRA", elsewhere).trimmed(), "SPECTRA.IU.ANMO..BHZ");
+  EXPECT_EQ(instcor::response_spectrum_name("SPECTRA", "resp/abc").trimmed(), "SPECTRA");
 
   std::string long_name;
   for (int i = 0; i < 70; ++i) long_name += static_cast<char>('A' + i % 26);
