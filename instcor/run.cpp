@@ -1,5 +1,7 @@
 #include "instcor/run.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -60,6 +62,25 @@ void read_trace(run_state& run, float* x) {
   // Going on was asked for, but there are no samples to go on with.
   posixio::end_run(posixio::exit_status::failure,
                    "instcor: cannot go on without the samples of " + std::string(run.input.trimmed()));
+}
+
+std::string number_text(float value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+  return text;
+}
+
+// The spectral grid is built from DELTA and the output's time axis from B:
+// values that cannot be a sampling interval or a time would be carried
+// through the whole correction into an output that looks valid.
+void check_time_axis(const run_state& run) {
+  const std::string refused = "instcor: " + std::string(run.input.trimmed()) + " cannot be corrected: ";
+  if (!(std::isfinite(run.delta) && run.delta > 0.0f))
+    posixio::end_run(posixio::exit_status::failure,
+                     refused + "DELTA is " + number_text(run.delta) + ", not a positive finite sampling interval");
+  if (!std::isfinite(run.begin))
+    posixio::end_run(posixio::exit_status::failure,
+                     refused + "B is " + number_text(run.begin) + ", not a finite begin time");
 }
 
 void get_int(std::string_view field, std::string_view name, int& value) {
@@ -159,6 +180,7 @@ int run() {
   ask_names(state);
 
   read_trace(state, a.x);
+  check_time_axis(state);
   const trace_header header = read_header();
   state.channel = header.kcmpnm;
   equiv(state.channel);

@@ -387,6 +387,32 @@ INSTANTIATE_TEST_SUITE_P(
         failed_read_case{"n", 0, ""}),
     [](const auto& info) { return std::string(*info.param.answer == 'y' ? "GoOn" : "Stop"); });
 
+TEST_F(Run, TraceWithoutAUsableTimeAxisIsRefusedBeforeAnythingIsWritten) {
+  struct Case {
+    int word;
+    float value;
+    const char* says;
+  } cases[] = {
+      {word::DELTA, INFINITY, "DELTA is inf, not a positive finite sampling interval"},
+      {word::DELTA, 0.0f, "DELTA is 0, not a positive finite sampling interval"},
+      {word::DELTA, -0.05f, "DELTA is -0.05, not a positive finite sampling interval"},
+      {word::DELTA, NAN, "DELTA is nan, not a positive finite sampling interval"},
+      {word::B, NAN, "B is nan, not a finite begin time"},
+      {word::B, -INFINITY, "B is -inf, not a finite begin time"},
+  };
+  with_response(seismometer);
+  for (const auto& c : cases) {
+    trace(cosines(ground, 64, delta), delta).real(c.word, c.value).write(in_work("in.sac"));
+    auto r = run("1\nin.sac\nout.sac\nRESP.IU.ANMO..BHZ\n1\n");
+    EXPECT_EQ(r.status, 1) << c.says;
+    EXPECT_EQ(r.err, "instcor: in.sac cannot be corrected: " + std::string(c.says) + "\n");
+    EXPECT_TRUE(r.out.ends_with(pad("out.sac", 24) + "\n")) << r.out;
+    EXPECT_FALSE(ts::file_exists(in_work("out.sac"))) << c.says;
+    EXPECT_FALSE(ts::file_exists(scratch("specd."))) << c.says;
+    EXPECT_EQ(evalresp_args(), "") << c.says;
+  }
+}
+
 TEST_F(Run, InputGoneBeforeTheOutputIsWrittenLeavesNoOutput) {
   evalresp_double d;
   d.response = seismometer;
