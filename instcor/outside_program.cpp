@@ -33,7 +33,8 @@ class spawn_actions {
 // ended well; removed unless it is put in place.
 class output_file {
  public:
-  explicit output_file(const std::string& path) : path_(path), fd_(posixio::create_temporary(path, temp_name_)) {}
+  explicit output_file(const std::string& path)
+      : path_(path), fd_(posixio::create_temporary(path, temp_name_)) {}
   ~output_file() {
     close();
     if (!placed_) ::unlink(temp_name_.c_str());

@@ -103,12 +103,13 @@ void evaluate(const response_request& request, const freeform::fixed_text<70>& r
   int status = 0;
   const bool started = run_outside_program(evalresp, nullptr, &status);
   // evalresp has said why on the error stream; going on would bury that.
-  const std::string failed = "instcor: evaluation of the response file " + std::string(resp.trimmed()) + " failed";
+  const std::string failed =
+      "instcor: evaluation of the response file " + std::string(resp.trimmed()) + " failed";
   if (!started) fail(failed + " (evalresp could not be started)");
   if (status != 0) fail(failed + " (evalresp exit status " + std::to_string(status) + ")");
   if (missing_because(spectrum.trimmed()) != 0)
-    fail("instcor: evalresp wrote no spectrum file " + std::string(spectrum.trimmed()) + " for the response file " +
-         std::string(resp.trimmed()));
+    fail("instcor: evalresp wrote no spectrum file " + std::string(spectrum.trimmed()) +
+         " for the response file " + std::string(resp.trimmed()));
   freeform::say(resp);
   freeform::say(spectrum);
 }

@@ -76,8 +76,8 @@ std::string number_text(float value) {
 void check_time_axis(const run_state& run) {
   const std::string refused = "instcor: " + std::string(run.input.trimmed()) + " cannot be corrected: ";
   if (!(std::isfinite(run.delta) && run.delta > 0.0f))
-    posixio::end_run(posixio::exit_status::failure,
-                     refused + "DELTA is " + number_text(run.delta) + ", not a positive finite sampling interval");
+    posixio::end_run(posixio::exit_status::failure, refused + "DELTA is " + number_text(run.delta) +
+                                                        ", not a positive finite sampling interval");
   if (!std::isfinite(run.begin))
     posixio::end_run(posixio::exit_status::failure,
                      refused + "B is " + number_text(run.begin) + ", not a finite begin time");

@@ -229,7 +229,8 @@ TEST_F(Retrieval, ResponseFileThatExistsButCannotBeReadEndsTheRunWithOneLine) {
     if (c.only_without_privileges && ::geteuid() == 0) continue;
     auto r = convolve(c.typed);
     EXPECT_EQ(r.status, 1) << c.typed;
-    EXPECT_EQ(r.err, "instcor: response file " + std::string(c.typed) + " cannot be read: " + c.reason + "\n");
+    EXPECT_EQ(r.err,
+              "instcor: response file " + std::string(c.typed) + " cannot be read: " + c.reason + "\n");
     EXPECT_TRUE(r.out.ends_with("response filename: " + pad(c.typed, 70) + "\n \n")) << r.out;
     EXPECT_EQ(evalresp_args(), "") << "evalresp is not started";
     EXPECT_FALSE(ts::file_exists(in_work("out.sac")));
@@ -297,7 +298,8 @@ TEST_F(Retrieval, CopyAppearsOnlyWholeAtItsName) {
     EXPECT_FALSE(ts::file_exists(log("copy.seen"))) << "the copy's name was there while awk wrote";
     EXPECT_EQ(ts::file_exists(in_work("SPECTRE.IU.ANMO..BHZ")), c.status == 0) << c.then;
     if (c.status == 0) {
-      EXPECT_EQ(ts::read_file(in_work("SPECTRE.IU.ANMO..BHZ")), ts::read_file(in_work("SPECTRA.IU.ANMO..BHZ")));
+      EXPECT_EQ(ts::read_file(in_work("SPECTRE.IU.ANMO..BHZ")),
+                ts::read_file(in_work("SPECTRA.IU.ANMO..BHZ")));
     }
     EXPECT_EQ(hidden_files(), std::vector<std::string>{}) << c.then;
     EXPECT_EQ(ts::file_exists(in_work("out.sac")), c.status == 0) << c.then;
