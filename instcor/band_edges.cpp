@@ -12,6 +12,7 @@
 #include "instcor/band_edges.h"
 #include "instcor/outside_program.h"
 #include "instcor/run.h"
+#include "instcor/run_settings.h"
 #include "posixio/replace_file.h"
 #include "traceio/sac.h"
 
@@ -111,11 +112,15 @@ void getedges(int nhalf, const cfloat* r, int& option, int edges[4]) {
   int kmax = 1;
   maxr(r, nhalf, amax, kmax);
 
-  if (information == 1)
-    say_lines(long_explanation);
-  else
-    say_lines(short_explanation);
-  option = ask_option();
+  if (settings().automatic_band) {
+    option = automatic_band_option;
+  } else {
+    if (information == 1)
+      say_lines(long_explanation);
+    else
+      say_lines(short_explanation);
+    option = ask_option();
+  }
 
   search_band(nhalf, r, amax, edges);
   warn_if_unreliable(edges, kmax);
@@ -179,7 +184,6 @@ void edges_from_frequencies(float df, int nhalf, const float T[4], int edges[4])
 
 namespace {
 
-constexpr std::string_view command_file_prefix = "/tmp/smac.";
 
 // SAC shows both spectra on log axes up to one bin beyond the automatic
 // high edge, lets the user pick T0..T3 on the trace spectrum and writes
@@ -236,7 +240,7 @@ void read_picks(const freeform::fixed_text<8>& user, float T[4]) {
 }  // namespace
 
 void chooseedges(const freeform::fixed_text<8>& user, float df, int nhalf, int edges[4], float T[4]) {
-  const scratch_name command_file(std::string(command_file_prefix) + user.str());
+  const scratch_name command_file = scratch_file(command_file_prefix, user);
   write_command_file(command_file, picking_commands(user, df, edges[3]));
   explain_picking();
 

@@ -14,8 +14,13 @@ using specaid::cfloat;
 // left as it was when no amplitude exceeds 0.
 void maxr(const cfloat* r, int nbins, float& amax, int& kmax);
 
-// Asks the filtering mode (2 interactive, 3 typed) and finds the band in
-// which the response is significant.
+// The filtering mode of a run that takes the automatic band as it stands;
+// the dialogue offers only 2 and 3.
+inline constexpr int automatic_band_option = 1;
+
+// Asks the filtering mode (2 interactive, 3 typed), unless the run takes
+// the automatic band, and finds the band in which the response is
+// significant.
 void getedges(int nhalf, const cfloat* r, int& option, int edges[4]);
 
 // Picking on a plot in SAC: writes the command file, runs sac on it and

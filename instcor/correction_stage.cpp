@@ -3,7 +3,9 @@
 
 #include "freeform/output.h"
 #include "instcor/band_edges.h"
+#include "instcor/continue_question.h"
 #include "instcor/run.h"
+#include "instcor/run_settings.h"
 #include "posixio/exit_status.h"
 #include "traceio/sac.h"
 
@@ -59,13 +61,19 @@ void convolve_spectrum(const run_state& run, work_arrays& a) {
   }
 }
 
+// An acceleration is the corrected velocity differentiated once more.
+void differentiate_spectrum(const run_state& run, cfloat* spectrum) {
+  for (int k = 0; k < run.nhalf; ++k) spectrum[k] = spectrum[k] * cfloat(0.0f, omega(k, run.df));
+}
+
 void deconvolve_spectrum(run_state& run, work_arrays& a, int option, int edges[4], float T[4]) {
   if (option == 2)
     chooseedges(run.user, run.df, run.nhalf, edges, T);
-  else
+  else if (option == 3)
     readedges(run.df, run.nhalf, edges, T);
   if (information == 1) report_chosen_band(edges, run.df);
   deconv(run.nhalf, a.r, a.spectrum, edges);
+  if (run.unit == unit_choice::acceleration) differentiate_spectrum(run, a.spectrum);
 }
 
 // The negative frequencies of a real trace: conjugates of the positive ones.
@@ -77,8 +85,8 @@ void reread_input(const run_state& run, work_arrays& a) {
   int count = 0;
   float begin = 0, interval = 0;
   int nerr = 0;
-  traceio::rsac1(run.input.view(), reinterpret_cast<float*>(a.dum), count, begin, interval, capacity,
-             nerr);
+  traceio::rsac1(run.input.view(), reinterpret_cast<float*>(a.dum), count, begin, interval,
+             run.samples_read, nerr);
   if (nerr <= 0) return;
   // Without the input's header the output would carry a scratch file's.
   // The read reports the faults of a file it could open; a missing file is
@@ -92,6 +100,15 @@ float output_scale(const run_state& run) {
   return run.correction == correction_choice::convolve ? 1e-9f : 1e9f;
 }
 
+const char* dependent_unit(const run_state& run) {
+  if (!run.nano) return "IUNKN";
+  switch (run.unit) {
+    case unit_choice::velocity: return "IVEL";
+    case unit_choice::acceleration: return "IACC";
+    default: return "IDISP";
+  }
+}
+
 void scale_and_set_unit(const run_state& run, float* x) {
   const float s = output_scale(run);
   if (run.nano)
@@ -101,9 +118,8 @@ void scale_and_set_unit(const run_state& run, float* x) {
     traceio::setihv("IDEP", "IUNKN", nerr);
     return;
   }
-  const char* unit = !run.nano ? "IUNKN" : run.unit == unit_choice::velocity ? "IVEL" : "IDISP";
-  traceio::setihv("IDEP", unit, nerr);
-  if (nerr > 0) specaid::skerr(nerr, "idep");
+  traceio::setihv("IDEP", dependent_unit(run), nerr);
+  if (nerr > 0) continue_or_give_up(nerr, "idep");
 }
 
 void set_band_marks(const float T[4]) {
@@ -115,12 +131,21 @@ void set_band_marks(const float T[4]) {
   for (int i = 0; i < 4; ++i) traceio::setkhv(labels[i], names[i], nerr);
 }
 
+// The dialogue writes the whole transform length; the command line cuts
+// the result back to the samples of the input unless asked not to.
+int samples_to_write(const run_state& run) {
+  return settings().keep_transform_length ? run.npts : run.samples_read;
+}
+
+// E follows from what is written: B + (NPTS - 1) DELTA.
 void set_trace_fields(const run_state& run) {
   int nerr = 0;
+  const int npts = samples_to_write(run);
   traceio::setkhv("KCMPNM", run.channel.view(), nerr);
-  traceio::setnhv("NPTS", run.npts, nerr);
+  traceio::setnhv("NPTS", npts, nerr);
   traceio::setfhv("B", run.begin, nerr);
   traceio::setfhv("DELTA", run.delta, nerr);
+  traceio::setfhv("E", traceio::end_time(run.begin, npts, run.delta), nerr);
 }
 
 void write_output(const run_state& run, const float* x) {
@@ -160,7 +185,7 @@ void correct_and_write(run_state& run, work_arrays& a) {
 
   complete_spectrum(run, a.spectrum);
   const int direction = 1;
-  specaid::fft(capacity, a.x, run.npts, run.delta, direction, a.spectrum, run.nfft, run.df, run.cmplt,
+  specaid::fft(a.length, a.x, run.npts, run.delta, direction, a.spectrum, run.nfft, run.df, run.cmplt,
                a.dum);
 
   reread_input(run, a);

@@ -1,4 +1,14 @@
-// instcor: corrects one seismogram for the response of its instrument.
-#include "instcor/run.h"
+// instcor: corrects seismograms for the response of their instrument, one
+// through the dialogue, or many named on the command line.
+#include <string>
+#include <vector>
 
-int main() { return instcor::run(); }
+#include "instcor/command_line_run.h"
+#include "instcor/run.h"
+#include "instcor/run_lock.h"
+
+int main(int argc, char** argv) {
+  if (argc > 1) return instcor::command_line_run(std::vector<std::string>(argv + 1, argv + argc));
+  const instcor::run_lock lock = instcor::lock_dialogue_scratch();
+  return instcor::run();
+}

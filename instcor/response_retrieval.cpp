@@ -16,6 +16,7 @@
 #include "freeform/stop.h"
 #include "freeform/text_file.h"
 #include "instcor/outside_program.h"
+#include "instcor/run_settings.h"
 #include "instcor/tables.h"
 #include "posixio/exit_status.h"
 
@@ -149,6 +150,7 @@ void retrieve_response(const response_request& request, specaid::cfloat* r) {
 
   const std::string resp_path(resp.trimmed());
   if (const int reason = missing_because(resp_path)) {
+    if (settings().answers_supplied) not_corrected("no response file " + resp_path);
     tell(cannot_read(resp_path, reason));
     specaid::skerr(1, resp.view());
     if (!request.station_known) {

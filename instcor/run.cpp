@@ -1,13 +1,17 @@
 #include "instcor/run.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 
 #include "freeform/input.h"
 #include "freeform/output.h"
+#include "instcor/continue_question.h"
 #include "instcor/response_retrieval.h"
+#include "instcor/run_settings.h"
 #include "instcor/tables.h"
 #include "posixio/exit_status.h"
 #include "specaid/specaid.h"
@@ -18,13 +22,42 @@ namespace instcor {
 int information = 1;
 
 namespace {
-work_arrays the_arrays;
+
+template <typename T>
+T* uncleared(std::size_t count) {
+  void* p = std::malloc(count * sizeof(T));
+  if (p == nullptr) throw std::bad_alloc();
+  return static_cast<T*>(p);
 }
 
-work_arrays& arrays() { return the_arrays; }
+template <typename T>
+T* cleared(std::size_t count) {
+  void* p = std::calloc(count, sizeof(T));
+  if (p == nullptr) throw std::bad_alloc();
+  return static_cast<T*>(p);
+}
+
+}  // namespace
+
+int transform_length(int samples) {
+  int length = 1;
+  while (length < samples && length < capacity) length *= 2;
+  return length;
+}
+
+work_arrays::work_arrays(int n)
+    : x_(uncleared<float>(static_cast<std::size_t>(n))),
+      spectrum_(uncleared<cfloat>(static_cast<std::size_t>(n))),
+      r_(cleared<cfloat>(static_cast<std::size_t>(n / 2 + 1))),
+      dum_(uncleared<cfloat>(static_cast<std::size_t>(n))),
+      length(n),
+      x(x_.get()),
+      spectrum(spectrum_.get()),
+      r(r_.get()),
+      dum(dum_.get()) {}
 
 scratch_name scratch_file(std::string_view prefix, const freeform::fixed_text<8>& user) {
-  return scratch_name(std::string(prefix) + user.str());
+  return scratch_name(settings().scratch_directory + std::string(prefix) + user.str());
 }
 
 freeform::fixed_text<8> user_from_environment() {
@@ -54,10 +87,30 @@ void ask_names(run_state& run) {
   freeform::say(run.output);
 }
 
-void read_trace(run_state& run, float* x) {
+// The number of samples the file's header announces; 0 when the header
+// cannot be read, which the read of the trace then reports.
+int samples_in_file(const run_state& run) {
+  const traceio::outcome<traceio::header> h = traceio::read_header(run.input.trimmed());
+  return h.ok() ? h->integer(traceio::field::NPTS) : 0;
+}
+
+void report_dropped_samples(const run_state& run, int in_file) {
+  const std::string name(run.input.trimmed());
+  if (settings().answers_supplied)
+    not_corrected("holds " + std::to_string(in_file) + " samples, more than the " +
+                  std::to_string(capacity) + " a correction takes");
+  std::fprintf(stderr, "instcor: %s holds %d samples; the last %d, beyond %d, are dropped\n",
+               name.c_str(), in_file, in_file - run.npts, capacity);
+}
+
+void read_trace(run_state& run, float* x, int maximum, int in_file) {
   int nerr = 0;
-  traceio::rsac1(run.input.view(), x, run.npts, run.begin, run.delta, capacity, nerr);
+  traceio::rsac1(run.input.view(), x, run.npts, run.begin, run.delta, maximum, nerr);
+  run.samples_read = run.npts;
+  if (nerr == traceio::err_cut) report_dropped_samples(run, in_file);
   if (nerr <= 0) return;
+  if (settings().answers_supplied)
+    not_corrected("cannot be read as a trace (error " + std::to_string(nerr) + ")");
   specaid::skerr(nerr, run.input.view());
   // Going on was asked for, but there are no samples to go on with.
   posixio::end_run(posixio::exit_status::failure,
@@ -86,14 +139,14 @@ void check_time_axis(const run_state& run) {
 void get_int(std::string_view field, std::string_view name, int& value) {
   int nerr = 0;
   traceio::getnhv(field, value, nerr);
-  if (nerr > 0) specaid::skerr(nerr, name);
+  if (nerr > 0) continue_or_give_up(nerr, name);
 }
 
 void get_real(std::string_view field, std::string_view name) {
   float value = 0;
   int nerr = 0;
   traceio::getfhv(field, value, nerr);
-  if (nerr > 0) specaid::skerr(nerr, name);
+  if (nerr > 0) continue_or_give_up(nerr, name);
 }
 
 // Reads a text field and shows it with the part of it that the response
@@ -105,7 +158,7 @@ freeform::fixed_text<8> get_text(std::string_view field, std::string_view name) 
   traceio::getkhv(field, value, nerr);
   const freeform::fixed_text<8> text(value);
   freeform::say(text, freeform::fixed_text<N>(text.view()));
-  if (nerr > 0) specaid::skerr(nerr, name);
+  if (nerr > 0) continue_or_give_up(nerr, name);
   return text;
 }
 
@@ -127,7 +180,7 @@ void remove_mean(float* x, int npts) {
 
 void transform_trace(run_state& run, work_arrays& a) {
   const int direction = -1;
-  specaid::fft(capacity, a.x, run.npts, run.delta, direction, a.spectrum, run.nfft, run.df, run.cmplt,
+  specaid::fft(a.length, a.x, run.npts, run.delta, direction, a.spectrum, run.nfft, run.df, run.cmplt,
                a.dum);
   for (int k = 0; k < run.nfft; ++k) a.x[k] = std::abs(a.spectrum[k]);
   int nerr = 0;
@@ -160,26 +213,34 @@ void choose_correction(run_state& run) {
       freeform::prompt("output in nm/s (1), nm (2):");
     }
     // 3 and 4, not offered, keep the result in the units of the response.
+    const unit_choice velocity = settings().acceleration ? unit_choice::acceleration : unit_choice::velocity;
     switch (freeform::ask_int("output unit")) {
-      case 1: run.unit = unit_choice::velocity; return;
+      case 1: run.unit = velocity; return;
       case 2: run.unit = unit_choice::displacement; return;
-      case 3: run.unit = unit_choice::velocity; run.nano = false; return;
+      case 3: run.unit = velocity; run.nano = false; return;
       case 4: run.unit = unit_choice::displacement; run.nano = false; return;
       default: specaid::wrerr();
     }
   }
 }
 
+bool response_is_zero(const cfloat* r, int nhalf) {
+  for (int k = 0; k < nhalf; ++k)
+    if (r[k] != cfloat(0.0f, 0.0f)) return false;
+  return true;
+}
+
 }  // namespace
 
 int run() {
   run_state state;
-  work_arrays& a = arrays();
   state.user = user_from_environment();
   information = 1;
   ask_names(state);
 
-  read_trace(state, a.x);
+  const int in_file = samples_in_file(state);
+  work_arrays a(transform_length(std::min(in_file, capacity)));
+  read_trace(state, a.x, std::min(in_file, capacity), in_file);
   check_time_axis(state);
   const trace_header header = read_header();
   state.channel = header.kcmpnm;
@@ -200,6 +261,8 @@ int run() {
   request.fmax = state.fmax;
   request.station_known = find_station(header.kstnm) != 0;
   retrieve_response(request, a.r);
+  if (settings().answers_supplied && response_is_zero(a.r, state.nhalf))
+    not_corrected("the response is zero at every frequency");
 
   choose_correction(state);
   correct_and_write(state, a);

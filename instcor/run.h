@@ -3,6 +3,8 @@
 // and the choice of correction (run.cpp), then the correction and output
 // stage (correction_stage.cpp). Here is what the two halves share: the info
 // level, the run state, the work arrays and the names of the scratch files.
+#include <cstdlib>
+#include <memory>
 #include <string_view>
 
 #include "freeform/fixed_text.h"
@@ -17,8 +19,9 @@ using specaid::cfloat;
 extern int information;
 
 enum class correction_choice { convolve = 1, deconvolve = 2 };
-// No unit is asked for a convolution.
-enum class unit_choice { none = 0, velocity = 1, displacement = 2 };
+// No unit is asked for a convolution. Acceleration is not a dialogue
+// answer: the command line asks for it.
+enum class unit_choice { none = 0, velocity = 1, displacement = 2, acceleration = 3 };
 
 // What a run knows once the dialogue has chosen the correction. On the
 // spectral grid, array element k holds the frequency k df, and elements 0 to
@@ -32,6 +35,7 @@ struct run_state {
   int npts = 0;      // samples of the first read; samples after the inverse transform (nfft)
   float begin = 0;   // B of the first read, s
   float delta = 0;   // DELTA of the first read, s; 1/(nfft df) after the inverse transform
+  int samples_read = 0;  // samples of the first read, kept
 
   int nfft = 0;      // transform length, samples (and bins of the full spectrum)
   float df = 0;      // frequency step, Hz
@@ -46,27 +50,45 @@ struct run_state {
   int cmplt = 1;     // the spectrum handed to the inverse transform is complete
 };
 
-// The four arrays of a run, sized once for the largest trace (2^20 samples)
-// and kept in static storage for the life of the program.
-inline constexpr int capacity = 1048576;
+// The four arrays of a run, sized to its transform length once the run
+// knows how many samples the trace holds: a short trace pays only for
+// itself. The longest trace a run takes is 2^24 samples.
+inline constexpr int capacity = 16777216;
 
-struct work_arrays {
-  float x[capacity];          // trace, then spectra for the scratch files, then the result
-  cfloat spectrum[capacity];  // spectrum of the trace, corrected in place
-  cfloat r[capacity];         // instrument response per frequency bin
-  cfloat dum[capacity];       // transform work space; buffer of the second read
+// Smallest power of two not below the number of samples (1 for none): the
+// length the forward transform pads the trace to.
+int transform_length(int samples);
+
+class work_arrays {
+  struct release {
+    void operator()(void* p) const { std::free(p); }
+  };
+  // x, spectrum and dum are written before they are read, so they are not
+  // cleared; r is, because a run without a response leaves it as it is.
+  std::unique_ptr<float, release> x_;
+  std::unique_ptr<cfloat, release> spectrum_, r_, dum_;
+
+ public:
+  // length: the transform length of the trace, at most capacity.
+  explicit work_arrays(int length);
+
+  int length;
+  float* x;          // trace, then spectra for the scratch files, then the result
+  cfloat* spectrum;  // spectrum of the trace, corrected in place
+  cfloat* r;         // instrument response per frequency bin up to the Nyquist bin
+  cfloat* dum;       // transform work space; buffer of the second read
 };
 
-work_arrays& arrays();
-
-// The scratch files a run leaves in /tmp, personal to the user:
-// "/tmp/specd.", "/tmp/specr.", "/tmp/spec." followed by the first 8
-// characters of USER, each held in a 20-character field.
+// The scratch files a run leaves behind, personal to the user: "specd.",
+// "specr.", "spec." and "smac." followed by the first 8 characters of USER,
+// each held in a 20-character field, in the scratch directory of the run
+// (/tmp at the dialogue, run_settings.h).
 using scratch_name = freeform::fixed_text<20>;
 
-inline constexpr std::string_view trace_spectrum_prefix = "/tmp/specd.";
-inline constexpr std::string_view response_spectrum_prefix = "/tmp/specr.";
-inline constexpr std::string_view result_spectrum_prefix = "/tmp/spec.";
+inline constexpr std::string_view trace_spectrum_prefix = "specd.";
+inline constexpr std::string_view response_spectrum_prefix = "specr.";
+inline constexpr std::string_view result_spectrum_prefix = "spec.";
+inline constexpr std::string_view command_file_prefix = "smac.";
 
 scratch_name scratch_file(std::string_view prefix, const freeform::fixed_text<8>& user);
 

@@ -161,7 +161,8 @@ TEST_F(DeconvolutionRun, HeaderRecordsTheVelocityUnitAndTheTypedBand) {
   EXPECT_EQ(int_field(out, word::NPTS), 1024);
   EXPECT_EQ(real_field(out, word::B), 12.5f);
   EXPECT_FLOAT_EQ(real_field(out, word::DELTA), delta);
-  EXPECT_FLOAT_EQ(real_field(out, word::E), 12.5f + 999 * delta);
+  // E is that of the last sample written, not of the input's.
+  EXPECT_EQ(real_field(out, word::E), 12.5f + 1023.0f * real_field(out, word::DELTA));
   EXPECT_EQ(int_field(out, word::IDEP), 7);  // IVEL
   const float typed[4] = {0.1f, 0.2f, 4.0f, 5.0f};
   const char* labels[4] = {"llf     ", "lf      ", "hf      ", "hhf     "};

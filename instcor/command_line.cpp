@@ -1,0 +1,179 @@
+#include "instcor/command_line.h"
+
+#include <charconv>
+#include <functional>
+#include <string_view>
+
+#include "freeform/input.h"
+
+namespace instcor {
+
+namespace {
+
+constexpr output_unit units[] = {
+    {"nm/s", 1, false}, {"nm", 2, false},   {"m/s", 3, false},
+    {"m", 4, false},    {"nm/s2", 1, true}, {"m/s2", 3, true},
+};
+
+struct option_spec {
+  char short_name;
+  std::string_view long_name;
+  bool takes_value;
+};
+
+constexpr option_spec option_specs[] = {
+    {'o', "output", true},  {'s', "suffix", true},      {'d', "outdir", true},
+    {'u', "unit", true},    {'\0', "convolve", false},  {'b', "band", true},
+    {'r', "resp", true},    {'j', "jobs", true},        {'\0', "padded", false},
+    {'k', "keep-scratch", true}, {'v', "verbose", false}, {'q', "quiet", false},
+    {'h', "help", false},   {'V', "version", false},
+};
+
+const option_spec* find_short(char c) {
+  for (const option_spec& o : option_specs)
+    if (o.short_name != '\0' && o.short_name == c) return &o;
+  return nullptr;
+}
+
+const option_spec* find_long(std::string_view name) {
+  for (const option_spec& o : option_specs)
+    if (o.long_name == name) return &o;
+  return nullptr;
+}
+
+// Four frequencies read exactly as the dialogue reads its typed band
+// edges, so that the text can be handed on as the answer.
+bool is_band(const std::string& text) {
+  freeform::value_reader reader = freeform::text_reader(text);
+  float value = 0;
+  for (int i = 0; i < 4; ++i)
+    if (reader.read_real(value) != freeform::read_status::ok) return false;
+  return reader.read_real(value) == freeform::read_status::end_of_input &&
+         text.find('\n') == std::string::npos;
+}
+
+bool parse_jobs(const std::string& text, int& jobs) {
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), jobs);
+  return ec == std::errc() && end == text.data() + text.size() && jobs > 0;
+}
+
+// Takes one option's value; returns an error text or nothing.
+std::string apply(const option_spec& o, const std::string& value, command_line& c) {
+  switch (o.short_name) {
+    case 'o': c.output = value; return {};
+    case 's': c.suffix = value; return {};
+    case 'd': c.outdir = value; return {};
+    case 'r': c.resp = value; return {};
+    case 'k': c.keep_scratch = value; return {};
+    case 'v': c.verbose = true; return {};
+    case 'q': c.quiet = true; return {};
+    case 'h': c.help = true; return {};
+    case 'V': c.version = true; return {};
+    case 'u':
+      for (const output_unit& u : units)
+        if (value == u.name) {
+          c.unit = u;
+          return {};
+        }
+      return "unknown unit '" + value + "' (nm/s, nm, nm/s2, m/s, m or m/s2)";
+    case 'b':
+      if (!is_band(value)) return "--band needs four frequencies in Hz, as in 0.002,0.005,1,2";
+      c.band = value;
+      return {};
+    case 'j':
+      if (!parse_jobs(value, c.jobs)) return "--jobs needs a positive whole number";
+      return {};
+    default:
+      break;
+  }
+  if (o.long_name == "convolve") c.convolve = true;
+  if (o.long_name == "padded") c.padded = true;
+  return {};
+}
+
+std::string check_consistency(const command_line& c, bool unit_given) {
+  if (c.help || c.version) return {};
+  if (c.traces.empty()) return "no trace named";
+  if (c.verbose && c.quiet) return "--verbose and --quiet exclude each other";
+  if (c.convolve && (unit_given || c.band)) return "--convolve takes neither --unit nor --band";
+  if (c.output && (c.suffix || c.outdir)) return "--output excludes --suffix and --outdir";
+  if (c.output && c.traces.size() > 1) return "--output names the output of one trace only";
+  if (!c.output && !c.suffix && !c.outdir)
+    return c.traces.size() > 1 ? "several traces need --suffix or --outdir"
+                               : "say where the output goes: --output, --suffix or --outdir";
+  return {};
+}
+
+}  // namespace
+
+parsed_command_line parse_command_line(const std::vector<std::string>& args) {
+  parsed_command_line result;
+  command_line& c = result.options;
+  bool unit_given = false;
+  bool options_ended = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (options_ended || arg.size() < 2 || arg[0] != '-') {
+      c.traces.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      options_ended = true;
+      continue;
+    }
+    const option_spec* o = nullptr;
+    std::optional<std::string> attached;
+    if (arg[1] == '-') {
+      const std::size_t equals = arg.find('=');
+      o = find_long(std::string_view(arg).substr(2, equals == std::string::npos ? std::string::npos : equals - 2));
+      if (equals != std::string::npos) attached = arg.substr(equals + 1);
+    } else {
+      o = find_short(arg[1]);
+      if (arg.size() > 2) attached = arg.substr(2);
+    }
+    if (o == nullptr || (attached && !o->takes_value)) {
+      result.error = "unknown option " + arg;
+      return result;
+    }
+    std::string value;
+    if (o->takes_value) {
+      if (attached) {
+        value = *attached;
+      } else if (i + 1 < args.size()) {
+        value = args[++i];
+      } else {
+        result.error = "option " + arg + " needs a value";
+        return result;
+      }
+    }
+    if (o->short_name == 'u') unit_given = true;
+    result.error = apply(*o, value, c);
+    if (!result.error.empty()) return result;
+  }
+  result.error = check_consistency(c, unit_given);
+  return result;
+}
+
+std::string usage_text() {
+  return "usage: instcor                        the dialogue, every answer from standard input\n"
+         "       instcor [OPTIONS] TRACE...     correct each SAC trace without asking\n"
+         "\n"
+         "  -o, --output FILE        the output of a single TRACE\n"
+         "  -s, --suffix SUFFIX      output = TRACE + SUFFIX, beside the trace\n"
+         "  -d, --outdir DIR         outputs in DIR under the traces' file names (+ SUFFIX)\n"
+         "  -u, --unit UNIT          nm/s (default), nm, nm/s2, m/s, m or m/s2\n"
+         "      --convolve           apply the response instead of removing it\n"
+         "  -b, --band F0,F1,F2,F3   band edges in Hz (default: the automatic band)\n"
+         "  -r, --resp FILE          the response file (default: RESP.NET.STA.LOC.CHA\n"
+         "                           beside the trace, then in the working directory)\n"
+         "  -j, --jobs N             traces corrected at once (default: one per processor)\n"
+         "      --padded             keep the transform length (default: the input's NPTS)\n"
+         "  -k, --keep-scratch DIR   keep each trace's scratch files in DIR/TRACE-NAME/\n"
+         "  -v, --verbose            each trace's dialogue on standard error\n"
+         "  -q, --quiet              errors only\n"
+         "  -h, --help               this text\n"
+         "  -V, --version            the version\n"
+         "  --                       the end of the options\n";
+}
+
+}  // namespace instcor

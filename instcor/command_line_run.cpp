@@ -1,0 +1,47 @@
+#include "instcor/command_line_run.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "instcor/batch.h"
+#include "instcor/command_line.h"
+#include "instcor/output_names.h"
+#include "posixio/exit_status.h"
+
+namespace instcor {
+
+namespace {
+
+[[noreturn]] void usage_error(const std::string& message) {
+  posixio::end_run(posixio::exit_status::input_error, "instcor: " + message + "\n" + usage_text());
+}
+
+}  // namespace
+
+int command_line_run(const std::vector<std::string>& args) {
+  const parsed_command_line parsed = parse_command_line(args);
+  if (!parsed.error.empty()) usage_error(parsed.error);
+  const command_line& options = parsed.options;
+  if (options.help) {
+    std::fputs(usage_text().c_str(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("instcor (seismo-tools) %s\n", SEISMO_VERSION);
+    return 0;
+  }
+
+  std::string error;
+  const std::vector<std::string> outputs = output_names(options, error);
+  if (!error.empty()) usage_error(error);
+  if (options.outdir) {
+    std::error_code ec;
+    std::filesystem::create_directories(*options.outdir, ec);
+    if (ec) posixio::end_run(posixio::exit_status::failure,
+                             "instcor: cannot make the output directory " + *options.outdir + ": " + ec.message());
+  }
+  return correct_traces(options, outputs);
+}
+
+}  // namespace instcor

@@ -1,0 +1,62 @@
+#include "instcor/output_names.h"
+
+#include <filesystem>
+#include <set>
+#include <system_error>
+
+namespace instcor {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string file_name(const std::string& trace) { return fs::path(trace).filename().string(); }
+
+// The name with links and dot components resolved as far as the path exists.
+std::string canonical_name(const std::string& name) {
+  std::error_code ec;
+  const fs::path p = fs::weakly_canonical(fs::absolute(name), ec);
+  return ec ? name : p.string();
+}
+
+// The same file under another name (a hard link).
+bool same_file(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  return fs::equivalent(a, b, ec);
+}
+
+}  // namespace
+
+std::string output_name(const command_line& options, const std::string& trace) {
+  if (options.output) return *options.output;
+  const std::string suffix = options.suffix.value_or("");
+  if (options.outdir) return (fs::path(*options.outdir) / (file_name(trace) + suffix)).string();
+  return trace + suffix;
+}
+
+std::vector<std::string> output_names(const command_line& options, std::string& error) {
+  std::vector<std::string> names;
+  std::set<std::string> taken;
+  std::set<std::string> inputs;
+  for (const std::string& trace : options.traces) inputs.insert(canonical_name(trace));
+  for (const std::string& trace : options.traces) {
+    const std::string name = output_name(options, trace);
+    if (file_name(trace).empty() || file_name(name).empty()) {
+      error = "no output file name for " + trace;
+      return {};
+    }
+    const std::string canonical = canonical_name(name);
+    if (inputs.contains(canonical) || same_file(name, trace)) {
+      error = "the output " + name + " of " + trace + " would replace a trace";
+      return {};
+    }
+    if (!taken.insert(canonical).second) {
+      error = "two traces would be written to " + name;
+      return {};
+    }
+    names.push_back(name);
+  }
+  return names;
+}
+
+}  // namespace instcor
