@@ -1,6 +1,7 @@
 #include "instcor/command_line_run.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -31,6 +32,11 @@ int command_line_run(const std::vector<std::string>& args) {
     std::printf("instcor (seismo-tools) %s\n", SEISMO_VERSION);
     return 0;
   }
+
+  // Every trace would fail alike without the trace-file layer's messages.
+  const char* sacaux = std::getenv("SACAUX");
+  if (sacaux == nullptr || *sacaux == '\0')
+    posixio::end_run(posixio::exit_status::failure, "instcor: SACAUX is not set (the directory of the trace-file messages)");
 
   std::string error;
   const std::vector<std::string> outputs = output_names(options, error);

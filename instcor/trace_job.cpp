@@ -178,7 +178,11 @@ void write_result(const trace_job& job, const command_line& options, const writt
   line += ' ';
   line += freeform::format_real(w.peak);
   line += '\n';
-  posixio::replace_file(in_scratch(job, job_file::result), line);
+  // A scratch file: no need to make it durable.
+  const int fd = ::open(in_scratch(job, job_file::result).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (fd < 0 || ::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+    not_corrected("cannot write its result to the scratch directory");
+  ::close(fd);
 }
 
 }  // namespace
