@@ -84,7 +84,7 @@ class InstcorRun : public ::testing::Test {
   std::string log(std::string_view name) const { return dir.file(name); }
 
   void remove_scratch() const {
-    for (const char* p : {"specd.", "specr.", "spec.", "smac."}) std::remove(scratch(p).c_str());
+    for (const char* p : {"specd.", "specr.", "spec.", "smac.", "instcor.lock."}) std::remove(scratch(p).c_str());
   }
 
   // evalresp STA CHA YEAR JDAY FMIN FMAX NFREQ ... -f FILE writes, in the

@@ -1,0 +1,104 @@
+// Dialogue runs that share names: runs of one user share the scratch files
+// in /tmp, runs in one directory the response spectrum files. Each run
+// still gets its own result, and a lock file planted as a link is refused.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/instcor/command_line_fixture.h"
+
+namespace {
+
+using namespace instcor_test;
+namespace word = ts::word;
+
+constexpr float delta = 0.05f;
+constexpr double df = 0.01953125;  // 1 / (1024 * 0.05)
+const std::vector<cosine> ground = {{1000.0, 20 * df, 0.3}, {400.0, 57 * df, 1.1}};
+
+class DialogueSharing : public CommandLineRun {
+ protected:
+  ~DialogueSharing() override { std::remove(scratch("instcor.lock.").c_str()); }
+};
+
+TEST_F(DialogueSharing, RunsOfOneUserStartedTogetherEachGetTheirOwnResult) {
+  // Two runs pick their bands in sac, which leaves the picks in the user's
+  // trace-spectrum scratch file; a third types its band in the directory of
+  // the first, whose response spectrum files it shares.
+  const std::string elsewhere = work + "/elsewhere";
+  ::mkdir(elsewhere.c_str(), 0755);
+  ts::write_script(bin + "/sac", "#!/bin/sh\ndd if=picks.bin of='" + scratch("specd.") +
+                                     "' bs=1 seek=40 conv=notrunc 2>/dev/null\n");
+  seismometer("ANMO", 1500.0, 0.2);
+  ts::write_file(elsewhere + "/RESP.IU.ANMO..BHZ", ts::read_file(data + "/RESP.IU.ANMO..BHZ"));
+  // Long enough for the runs to overlap.
+  trace_file("in.sac", "ANMO", cosines(ground, 60000, delta));
+  ts::write_file(elsewhere + "/in.sac", ts::read_file(data + "/in.sac"));
+  const float picks[2][4] = {{0.1f, 0.2f, 4.0f, 5.0f}, {0.2f, 0.3f, 2.0f, 3.0f}};
+  ts::write_file(data + "/picks.bin", std::string_view(reinterpret_cast<const char*>(picks[0]), 16));
+  ts::write_file(elsewhere + "/picks.bin", std::string_view(reinterpret_cast<const char*>(picks[1]), 16));
+  struct Case {
+    std::string dir;
+    std::string band_answers;
+    float t6;
+  } cases[] = {{data, "2\n", 0.1f}, {elsewhere, "2\n", 0.2f}, {data, "3\n0.05 0.1 6 8\n", 0.05f}};
+  auto answers = [&](int i) {
+    return "0\nin.sac\nout" + std::to_string(i) + ".sac\nRESP.IU.ANMO..BHZ\n2\n1\n" + cases[i].band_answers;
+  };
+  auto output = [&](int i) { return ts::read_file(cases[i].dir + "/out" + std::to_string(i) + ".sac"); };
+
+  std::string alone[3];
+  for (int i = 0; i < 3; ++i) {
+    auto r = dialogue(answers(i), cases[i].dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    alone[i] = output(i);
+    EXPECT_EQ(ts::real_at(alone[i], 4 * word::T6), cases[i].t6) << i;
+  }
+  for (int round = 0; round < 3; ++round) {
+    ts::run_result together[3];
+    std::vector<std::thread> runs;
+    for (int i = 0; i < 3; ++i) runs.emplace_back([&, i] { together[i] = dialogue(answers(i), cases[i].dir); });
+    for (std::thread& t : runs) t.join();
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_EQ(together[i].status, 0) << together[i].err;
+      EXPECT_TRUE(output(i) == alone[i]) << "round " << round << ", run " << i;
+    }
+  }
+}
+
+TEST_F(DialogueSharing, LockFilePlantedAsALinkIsRefused) {
+  seismometer("ANMO", 1500.0, 0.2);
+  trace_file("in.sac", "ANMO", cosines(ground, 64, delta));
+  const std::string target = dir.file("victim");
+  ASSERT_EQ(::symlink(target.c_str(), scratch("instcor.lock.").c_str()), 0);
+  auto r = dialogue("0\nin.sac\nout.sac\nRESP.IU.ANMO..BHZ\n1\n", data);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("instcor: the lock file " + scratch("instcor.lock.") + " is a symbolic link"),
+            std::string::npos)
+      << r.err;
+  EXPECT_FALSE(ts::file_exists(target));
+  EXPECT_FALSE(ts::file_exists(data + "/out.sac"));
+  EXPECT_FALSE(ts::file_exists(scratch("specd.")));
+}
+
+TEST_F(DialogueSharing, TraceBeyondTheCapacityIsReadCutWithAWord) {
+  // 2^24 + 3 samples (a sparse file), without STLA so that the run can be
+  // stopped at its question before the transform.
+  ts::sac_bytes big({}, delta);
+  big.integer(word::NPTS, 16777219).reference_time(2020, 123, 0, 0, 0, 0);
+  big.text(ts::textpos::KSTNM, "ANMO").text(ts::textpos::KCMPNM, "BHZ");
+  big.write(data + "/big.sac");
+  ASSERT_EQ(::truncate((data + "/big.sac").c_str(), 632 + 4LL * 16777219), 0);
+  auto r = dialogue("0\nbig.sac\nout.sac\nn\n", data);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.err.find("instcor: big.sac holds 16777219 samples; the last 3, beyond 16777216, are dropped\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.out.find("when accessing             stla\ncontinue? (y/n): "), std::string::npos) << r.out;
+}
+
+}  // namespace
