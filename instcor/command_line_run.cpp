@@ -9,6 +9,7 @@
 #include "instcor/command_line.h"
 #include "instcor/output_names.h"
 #include "posixio/exit_status.h"
+#include "posixio/program_info.h"
 
 namespace instcor {
 
@@ -29,7 +30,7 @@ int command_line_run(const std::vector<std::string>& args) {
     return 0;
   }
   if (options.version) {
-    std::printf("instcor (seismo-tools) %s\n", SEISMO_VERSION);
+    std::printf("instcor (seismo-tools) %s\n", std::string(posixio::project_version()).c_str());
     return 0;
   }
 

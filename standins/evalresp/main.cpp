@@ -11,6 +11,7 @@
 
 #include "posixio/exit_status.h"
 #include "posixio/file_io.h"
+#include "posixio/program_info.h"
 #include "posixio/replace_file.h"
 #include "standins/evalresp/channel_selection.h"
 #include "standins/evalresp/command_line.h"
@@ -158,6 +159,7 @@ void run(const request& r) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  posixio::answer_help_or_version(argc, argv, "evalresp", usage_text);
   request r;
   try {
     r = parse_command_line(std::vector<std::string>(argv + 1, argv + argc));

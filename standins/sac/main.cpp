@@ -14,11 +14,13 @@
 #include "freeform/words.h"
 #include "posixio/exit_status.h"
 #include "posixio/file_io.h"
+#include "posixio/program_info.h"
 #include "standins/sac/command_line.h"
 #include "standins/sac/commands.h"
 #include "standins/sac/session.h"
 
 int main(int argc, char** argv) {
+  posixio::answer_help_or_version(argc, argv, "sac", "usage: sac COMMAND-FILE");
   if (argc != 2) posixio::end_run(posixio::exit_status::input_error, "usage: sac COMMAND-FILE");
   std::string text;
   if (!posixio::read_file(argv[1], text))

@@ -7,6 +7,7 @@
 #include "figures/trace_files.h"
 #include "posixio/exit_status.h"
 #include "posixio/file_io.h"
+#include "posixio/program_info.h"
 #include "tools/tracehdr/header_listing.h"
 #include "tools/tracehdr/sample_statistics.h"
 #include "traceio/errors.h"
@@ -72,6 +73,7 @@ traceio::outcome<std::string> listing_of(const std::string& name, const options&
 }  // namespace
 
 int main(int argc, char** argv) {
+  posixio::answer_help_or_version(argc, argv, "tracehdr", usage);
   options o;
   bool options_done = false;
   std::vector<std::string> files;
