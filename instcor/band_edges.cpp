@@ -97,10 +97,18 @@ void search_band(int nhalf, const cfloat* r, float amax, int edges[4]) {
 }
 
 void warn_if_unreliable(const int edges[4], int kmax) {
-  if (edges[0] >= kmax) specaid::prerr();
-  if (edges[1] >= kmax) specaid::prerr();
+  int warnings = 0;
+  auto warning = [&warnings] {
+    specaid::prerr();
+    ++warnings;
+  };
+  if (edges[0] >= kmax) warning();
+  if (edges[1] >= kmax) warning();
   for (int i = 0; i < 4; ++i)
-    if (edges[i] == 0) specaid::prerr();
+    if (edges[i] == 0) warning();
+  // A band used as it stands deserves a word outside the transcript.
+  if (warnings > 0 && settings().automatic_band)
+    warn("the automatic band is not reliable: the response is not well-behaved");
 }
 
 }  // namespace

@@ -159,6 +159,9 @@ TEST_F(CommandLine, EveryFailureIsNamedAndTheOtherTracesAreCorrected) {
   auto no_station_height = trace(samples, delta, "ANMO", "BHZ");
   no_station_height.text(ts::textpos::KNETWK, "IU").real(word::STEL, -12345.0f).write(data + "/nostel.sac");
   trace_file("last.sac", "ANMO", samples);
+  // A flat response peaks at 0 Hz: its automatic band is suspect.
+  response("FLAT", "resp='re = 1500; im = 0'");
+  trace_file("flat.sac", "FLAT", samples);
 
   struct Failure {
     const char* trace;
@@ -177,6 +180,7 @@ TEST_F(CommandLine, EveryFailureIsNamedAndTheOtherTracesAreCorrected) {
   for (const Failure& f : failures) args.push_back("data/" + std::string(f.trace));
   args.push_back("data/nostel.sac");
   args.push_back("data/last.sac");
+  args.push_back("data/flat.sac");
   auto r = cli(args);
   EXPECT_EQ(r.status, 1);
   for (const Failure& f : failures) {
@@ -189,12 +193,17 @@ TEST_F(CommandLine, EveryFailureIsNamedAndTheOtherTracesAreCorrected) {
   }
   EXPECT_NE(r.err.find("instcor: data/nostel.sac: warning: header field STEL is undefined\n"), std::string::npos)
       << r.err;
-  for (const char* good : {"first.sac", "nostel.sac", "last.sac"}) {
+  EXPECT_NE(r.err.find("instcor: data/flat.sac: warning: the automatic band is not reliable: the response is not "
+                       "well-behaved\n"),
+            std::string::npos)
+      << r.err;
+  for (const char* good : {"first.sac", "nostel.sac", "last.sac", "flat.sac"}) {
     EXPECT_NE(r.out.find("data/" + std::string(good) + " out/" + good + " nm/s "), std::string::npos) << good;
     EXPECT_TRUE(ts::file_exists(work + "/out/" + good)) << good;
   }
-  EXPECT_TRUE(r.out.ends_with("3 corrected, 8 failed\n")) << r.out;
-  EXPECT_EQ(names_in(work + "/out"), (std::vector<std::string>{"blocked.sac", "first.sac", "last.sac", "nostel.sac"}));
+  EXPECT_TRUE(r.out.ends_with("4 corrected, 8 failed\n")) << r.out;
+  EXPECT_EQ(names_in(work + "/out"),
+            (std::vector<std::string>{"blocked.sac", "first.sac", "flat.sac", "last.sac", "nostel.sac"}));
   EXPECT_TRUE(names_in(work + "/out/blocked.sac").empty());
   EXPECT_TRUE(names_in(tmp).empty());
 
@@ -262,9 +271,14 @@ TEST_F(CommandLine, KeepsTheScratchFilesWhenAskedAndTakesAnyResponseFile) {
   // A trace whose name begins with a dash, after the end of the options.
   auto t = trace(cosines(ground, 1000, delta), delta, "ANMO", "BHZ");
   t.text(ts::textpos::KNETWK, "IU").write(work + "/-in.sac");
-  auto r = cli({"-k", "kept", "-r", "my.resp", "-s", ".v", "--", "-in.sac"});
+  // And one whose path is longer than the dialogue's 70 characters.
+  const std::string deep = work + "/" + std::string(60, 'd');
+  ::mkdir(deep.c_str(), 0755);
+  t.write(deep + "/deep.sac");
+  auto r = cli({"-k", "kept", "-r", "my.resp", "-s", ".v", "--", "-in.sac", deep + "/deep.sac"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(ts::file_exists(work + "/-in.sac.v"));
+  EXPECT_TRUE(ts::read_file(work + "/-in.sac.v") == ts::read_file(deep + "/deep.sac.v"));
   const auto kept = names_in(work + "/kept/-in.sac");
   for (const std::string name : {"specd.", "specr.", "spec."})
     EXPECT_NE(std::find(kept.begin(), kept.end(), name + user), kept.end()) << name;
