@@ -1,11 +1,13 @@
 #include "instcor/batch.h"
 
 #include <sched.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -30,6 +32,25 @@ struct trace_outcome {
   std::string transcript;
   std::string errors;
 };
+
+volatile std::sig_atomic_t interrupted_by = 0;
+
+void note_interrupt(int signal_number) { interrupted_by = signal_number; }
+
+constexpr int interrupts[] = {SIGINT, SIGTERM, SIGHUP};
+
+// While children run, an interrupt is noted and handled in the loop, so that
+// their scratch directories do not outlive the run.
+void catch_interrupts() {
+  struct sigaction action {};
+  action.sa_handler = note_interrupt;
+  sigemptyset(&action.sa_mask);
+  for (int s : interrupts) ::sigaction(s, &action, nullptr);
+}
+
+void default_interrupts() {
+  for (int s : interrupts) ::signal(s, SIG_DFL);
+}
 
 int processors() {
   cpu_set_t set;
@@ -124,6 +145,7 @@ class batch {
   int run() {
     const std::size_t total = options_.traces.size();
     const std::size_t jobs = static_cast<std::size_t>(options_.jobs > 0 ? options_.jobs : processors());
+    catch_interrupts();
     while (reported_ < total) {
       while (running_.size() < jobs && next_ < total) start(next_++);
       if (!running_.empty()) wait_for_one();
@@ -157,15 +179,18 @@ class batch {
     std::fflush(stderr);
     const pid_t pid = ::fork();
     if (pid < 0) return finish(i, failed("cannot start a process for it"));
-    if (pid == 0) run_trace_job({options_.traces[i], outputs_[i], scratch_[i]}, options_);
+    if (pid == 0) {
+      default_interrupts();
+      run_trace_job({options_.traces[i], outputs_[i], scratch_[i]}, options_);
+    }
     running_[pid] = i;
   }
 
   void wait_for_one() {
     int status = 0;
     pid_t pid;
-    while ((pid = ::waitpid(-1, &status, 0)) < 0 && errno == EINTR) {
-    }
+    while ((pid = ::waitpid(-1, &status, 0)) < 0 && errno == EINTR)
+      if (interrupted_by != 0) give_up();
     if (pid < 0) posixio::end_run(posixio::exit_status::failure, "instcor: lost track of its processes");
     const auto it = running_.find(pid);
     if (it == running_.end()) return;
@@ -173,6 +198,24 @@ class batch {
     running_.erase(it);
     finish(i, collect(scratch_[i], status));
     if (!options_.keep_scratch) remove_scratch_dir(scratch_[i]);
+  }
+
+  // Ends the children, removes their scratch directories and ends the run
+  // by the signal that interrupted it.
+  [[noreturn]] void give_up() {
+    const int signal_number = interrupted_by;
+    for (const auto& [pid, i] : running_) ::kill(pid, SIGTERM);
+    for (const auto& [pid, i] : running_) {
+      int status = 0;
+      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+      if (!options_.keep_scratch) remove_scratch_dir(scratch_[i]);
+    }
+    progress_.wipe();
+    std::fflush(stdout);
+    default_interrupts();
+    ::raise(signal_number);
+    posixio::end_run(posixio::exit_status::failure);
   }
 
   void report(std::size_t i) {
