@@ -2,8 +2,12 @@
 // in /tmp, runs in one directory the response spectrum files. Each run
 // still gets its own result, and a lock file planted as a link is refused.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -66,6 +70,54 @@ TEST_F(DialogueSharing, RunsOfOneUserStartedTogetherEachGetTheirOwnResult) {
       ASSERT_EQ(together[i].status, 0) << together[i].err;
       EXPECT_TRUE(output(i) == alone[i]) << "round " << round << ", run " << i;
     }
+  }
+}
+
+// True when some process waits for a lock on the file (a "->" line of
+// /proc/locks naming its inode).
+bool someone_waits_for(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return false;
+  std::string inode = ":";
+  inode += std::to_string(st.st_ino);
+  inode += ' ';
+  for (const std::string& line : lines_of(ts::read_file("/proc/locks")))
+    if (line.find("->") != std::string::npos && line.find(inode) != std::string::npos) return true;
+  return false;
+}
+
+TEST_F(DialogueSharing, RunThatFindsALockTakenSaysItWaitsAndThenRuns) {
+  seismometer("ANMO", 1500.0, 0.2);
+  trace_file("in.sac", "ANMO", cosines(ground, 64, delta));
+  struct Case {
+    std::string locked;  // held by the test, as another run would
+    int flags;
+    const char* message;
+  } cases[] = {
+      {scratch("instcor.lock."), O_RDWR | O_CREAT,
+       "instcor: another run of this user holds the scratch files; waiting for it to end\n"},
+      {data, O_RDONLY | O_DIRECTORY, "instcor: another run works in this directory; waiting for it to end\n"},
+  };
+  for (const Case& c : cases) {
+    std::remove((data + "/out.sac").c_str());
+    // Not inherited: the run must not hold the lock it waits for.
+    const int held = ::open(c.locked.c_str(), c.flags | O_CLOEXEC, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    ts::run_result waiting;
+    std::atomic<bool> ended = false;
+    std::thread run([&] {
+      waiting = dialogue("0\nin.sac\nout.sac\nRESP.IU.ANMO..BHZ\n1\n", data);
+      ended = true;
+    });
+    while (!someone_waits_for(c.locked) && !ended) ::usleep(1000);
+    EXPECT_FALSE(ended) << c.locked;
+    EXPECT_FALSE(ts::file_exists(data + "/out.sac"));
+    ::close(held);
+    run.join();
+    EXPECT_EQ(waiting.status, 0) << waiting.err;
+    EXPECT_EQ(waiting.err, c.message);
+    EXPECT_TRUE(ts::file_exists(data + "/out.sac"));
   }
 }
 
