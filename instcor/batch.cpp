@@ -174,7 +174,10 @@ class batch {
 
   void start(std::size_t i) {
     scratch_[i] = make_scratch(i);
-    if (scratch_[i].empty()) return finish(i, failed("cannot make a scratch directory"));
+    if (scratch_[i].empty())
+      return finish(i, failed(options_.keep_scratch ? "cannot make its scratch directory in " + *options_.keep_scratch +
+                                                          " (does it exist already?)"
+                                                    : "cannot make a scratch directory"));
     std::fflush(stdout);
     std::fflush(stderr);
     const pid_t pid = ::fork();

@@ -1,7 +1,6 @@
 #include "instcor/command_line.h"
 
 #include <charconv>
-#include <functional>
 #include <string_view>
 
 #include "freeform/input.h"
@@ -15,13 +14,13 @@ constexpr output_unit units[] = {
     {"m", 4, false},    {"nm/s2", 1, true}, {"m/s2", 3, true},
 };
 
-struct option_spec {
+struct known_option {
   char short_name;
   std::string_view long_name;
   bool takes_value;
 };
 
-constexpr option_spec option_specs[] = {
+constexpr known_option known_options[] = {
     {'o', "output", true},  {'s', "suffix", true},      {'d', "outdir", true},
     {'u', "unit", true},    {'\0', "convolve", false},  {'b', "band", true},
     {'r', "resp", true},    {'j', "jobs", true},        {'\0', "padded", false},
@@ -29,14 +28,14 @@ constexpr option_spec option_specs[] = {
     {'h', "help", false},   {'V', "version", false},
 };
 
-const option_spec* find_short(char c) {
-  for (const option_spec& o : option_specs)
+const known_option* find_short(char c) {
+  for (const known_option& o : known_options)
     if (o.short_name != '\0' && o.short_name == c) return &o;
   return nullptr;
 }
 
-const option_spec* find_long(std::string_view name) {
-  for (const option_spec& o : option_specs)
+const known_option* find_long(std::string_view name) {
+  for (const known_option& o : known_options)
     if (o.long_name == name) return &o;
   return nullptr;
 }
@@ -58,7 +57,7 @@ bool parse_jobs(const std::string& text, int& jobs) {
 }
 
 // Takes one option's value; returns an error text or nothing.
-std::string apply(const option_spec& o, const std::string& value, command_line& c) {
+std::string apply(const known_option& o, const std::string& value, command_line& c) {
   switch (o.short_name) {
     case 'o': c.output = value; return {};
     case 's': c.suffix = value; return {};
@@ -121,7 +120,7 @@ parsed_command_line parse_command_line(const std::vector<std::string>& args) {
       options_ended = true;
       continue;
     }
-    const option_spec* o = nullptr;
+    const known_option* o = nullptr;
     std::optional<std::string> attached;
     if (arg[1] == '-') {
       const std::size_t equals = arg.find('=');
