@@ -17,6 +17,7 @@
 #include "instcor/scratch_dir.h"
 #include "instcor/trace_job.h"
 #include "posixio/exit_status.h"
+#include "traceio/trace.h"
 
 namespace instcor {
 
@@ -26,6 +27,7 @@ namespace fs = std::filesystem;
 
 struct trace_outcome {
   bool corrected = false;
+  bool skipped = false;  // a response file or evalresp's output, named with the traces
   std::string result;  // unit, band edges, peak
   std::string cause;
   std::string warnings;
@@ -99,6 +101,25 @@ trace_outcome collect(const std::string& scratch, int status) {
   return o;
 }
 
+// A glob such as *.BHZ also names the response files and evalresp's
+// spectra of the channel (RESP.IU.COLA.00.BHZ, SPECTRA.IU.COLA.00.BHZ):
+// they are passed over, not counted as traces that failed.
+bool is_response_companion(const std::string& name) {
+  const std::string file = fs::path(name).filename().string();
+  bool companion = false;
+  for (const char* prefix : {"RESP.", "SPECTRA.", "SPECTRE.", "AMP.", "PHASE."})
+    companion = companion || file.starts_with(prefix);
+  if (!companion) return false;
+  const int error = traceio::read_header(name).error();
+  return error == traceio::err_not_sac || error == traceio::err_short_file;
+}
+
+trace_outcome skipped() {
+  trace_outcome o;
+  o.skipped = true;
+  return o;
+}
+
 trace_outcome failed(std::string cause) {
   trace_outcome o;
   o.cause = std::move(cause);
@@ -154,7 +175,8 @@ class batch {
     }
     progress_.wipe();
     if (!options_.quiet)
-      std::printf("%zu corrected, %zu failed\n", total - failures_, failures_);
+      std::printf("%zu corrected, %zu failed%s\n", total - failures_ - skips_, failures_,
+                  skips_ > 0 ? (", " + std::to_string(skips_) + " skipped").c_str() : "");
     std::fflush(stdout);
     return failures_ == 0 ? 0 : 1;
   }
@@ -173,6 +195,7 @@ class batch {
   }
 
   void start(std::size_t i) {
+    if (is_response_companion(options_.traces[i])) return finish(i, skipped());
     scratch_[i] = make_scratch(i);
     if (scratch_[i].empty())
       return finish(i, failed(options_.keep_scratch ? "cannot make its scratch directory in " + *options_.keep_scratch +
@@ -230,7 +253,10 @@ class batch {
       if (!o.transcript.empty()) put(stderr, o.transcript);
       if (!o.errors.empty()) put(stderr, o.errors);
     }
-    if (o.corrected) {
+    if (o.skipped) {
+      ++skips_;
+      if (!options_.quiet) put(stderr, "instcor: " + trace + ": skipped: a response file, not a trace");
+    } else if (o.corrected) {
       if (!options_.quiet) {
         std::size_t at = 0;
         while (at < o.warnings.size()) {
@@ -254,7 +280,7 @@ class batch {
   std::vector<std::string> scratch_;
   std::map<pid_t, std::size_t> running_;
   progress_line progress_;
-  std::size_t next_ = 0, reported_ = 0, done_ = 0, failures_ = 0;
+  std::size_t next_ = 0, reported_ = 0, done_ = 0, failures_ = 0, skips_ = 0;
 };
 
 }  // namespace

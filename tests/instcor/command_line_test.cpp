@@ -181,6 +181,8 @@ TEST_F(CommandLine, EveryFailureIsNamedAndTheOtherTracesAreCorrected) {
   args.push_back("data/nostel.sac");
   args.push_back("data/last.sac");
   args.push_back("data/flat.sac");
+  // A glob of the traces may name a response file too: it is passed over.
+  args.push_back("data/RESP.IU.ANMO..BHZ");
   auto r = cli(args);
   EXPECT_EQ(r.status, 1);
   for (const Failure& f : failures) {
@@ -201,7 +203,10 @@ TEST_F(CommandLine, EveryFailureIsNamedAndTheOtherTracesAreCorrected) {
     EXPECT_NE(r.out.find("data/" + std::string(good) + " out/" + good + " nm/s "), std::string::npos) << good;
     EXPECT_TRUE(ts::file_exists(work + "/out/" + good)) << good;
   }
-  EXPECT_TRUE(r.out.ends_with("4 corrected, 8 failed\n")) << r.out;
+  EXPECT_NE(r.err.find("instcor: data/RESP.IU.ANMO..BHZ: skipped: a response file, not a trace\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(r.out.ends_with("4 corrected, 8 failed, 1 skipped\n")) << r.out;
   EXPECT_EQ(names_in(work + "/out"),
             (std::vector<std::string>{"blocked.sac", "first.sac", "flat.sac", "last.sac", "nostel.sac"}));
   EXPECT_TRUE(names_in(work + "/out/blocked.sac").empty());
