@@ -2,9 +2,13 @@
 // once without mixing their files, every failure named, the new units and
 // the output cut back to the input's length.
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -289,6 +293,36 @@ TEST_F(CommandLine, KeepsTheScratchFilesWhenAskedAndTakesAnyResponseFile) {
     EXPECT_NE(std::find(kept.begin(), kept.end(), name + user), kept.end()) << name;
   for (const char* name : {"RESP.IU.ANMO..BHZ", "SPECTRA.IU.ANMO..BHZ", "SPECTRE.IU.ANMO..BHZ", "transcript"})
     EXPECT_NE(std::find(kept.begin(), kept.end(), name), kept.end()) << name;
+}
+
+// The progress line is for a person watching: it is shown only when the
+// error stream is a terminal (the other tests read it from a pipe).
+TEST_F(CommandLine, ShowsProgressOnATerminal) {
+  seismometer("ANMO", 1500.0, 0.2);
+  trace_file("a.sac", "ANMO", cosines(ground, 256, delta));
+  trace_file("b.sac", "ANMO", cosines(ground, 256, delta));
+  int terminal = -1;
+  const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (::chdir(work.c_str()) != 0 || !std::freopen("/dev/null", "w", stdout)) ::_exit(126);
+    ::setenv("SACAUX", ts::sacaux_dir().c_str(), 1);
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+    ::setenv("PATH", (bin + ":/usr/bin:/bin").c_str(), 1);
+    ::execl(INSTCOR_BIN, INSTCOR_BIN, "-j", "1", "-s", ".v", "data/a.sac", "data/b.sac", nullptr);
+    ::_exit(127);
+  }
+  std::string seen;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = ::read(terminal, buffer, sizeof buffer)) > 0) seen.append(buffer, static_cast<std::size_t>(n));
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ::close(terminal);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_NE(seen.find("instcor: 1 of 2 traces done"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("instcor: 2 of 2 traces done"), std::string::npos) << seen;
+  EXPECT_TRUE(seen.ends_with("\r\033[K")) << seen;
 }
 
 TEST_F(CommandLine, UsageErrorsChangeNothing) {
