@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "freeform/output.h"
-#include "freeform/text_file.h"
 #include "instcor/run.h"
 #include "instcor/run_settings.h"
 #include "posixio/exit_status.h"
+#include "posixio/file_io.h"
 #include "posixio/replace_file.h"
 #include "traceio/sac.h"
 
@@ -156,16 +156,14 @@ struct written_output {
 written_output read_written_output(const command_line& options) {
   written_output w;
   const std::string name(output_in_scratch);
-  if (!freeform::read_text_file(name, w.bytes)) not_corrected("the run wrote no output");
-  std::vector<float> samples(w.bytes.size() / 4 + 1);
-  int count = 0, nerr = 0;
-  float begin = 0, delta = 0;
-  traceio::rsac1(name, samples.data(), count, begin, delta, static_cast<int>(samples.size()), nerr);
-  if (nerr > 0) not_corrected("the run's output cannot be read back");
-  for (int k = 0; k < count; ++k) w.peak = std::max(w.peak, std::abs(samples[static_cast<std::size_t>(k)]));
-  static constexpr const char* marks[4] = {"T6", "T7", "T8", "T9"};
+  if (!posixio::read_file(name, w.bytes)) not_corrected("the run wrote no output");
+  const traceio::outcome<traceio::trace> t = traceio::read_trace(name);
+  if (!t.ok()) not_corrected("the run's output cannot be read back");
+  for (float v : t->samples) w.peak = std::max(w.peak, std::abs(v));
+  static constexpr traceio::field marks[4] = {traceio::field::T6, traceio::field::T7, traceio::field::T8,
+                                              traceio::field::T9};
   if (!options.convolve)
-    for (int i = 0; i < 4; ++i) traceio::getfhv(marks[i], w.band[i], nerr);
+    for (int i = 0; i < 4; ++i) w.band[i] = t->header.real(marks[i]);
   return w;
 }
 
