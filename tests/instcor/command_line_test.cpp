@@ -174,9 +174,10 @@ TEST_F(CommandLine, EveryFailureIsNamedAndTheOtherTracesAreCorrected) {
       {"text.sac", "is not a SAC trace file"},
       {"nores.sac", "no response file RESP.IU.NONE..BHZ beside the trace or in the working directory"},
       {"zero.sac", "the response is zero at every frequency"},
-      {"evfail.sac", "evalresp failed with exit status 3"},
-      {"evnone.sac", "evalresp wrote no spectrum file SPECTRA.IU.EVNO..BHZ"},
-      {"awkfail.sac", "awk failed with exit status 3"},
+      {"evfail.sac", "evaluation of the response file RESP.IU.EVFL..BHZ failed (evalresp exit status 3)"},
+      {"evnone.sac", "evalresp wrote no spectrum file SPECTRA.IU.EVNO..BHZ for the response file RESP.IU.EVNO..BHZ"},
+      {"awkfail.sac",
+       "the response spectrum SPECTRA.IU.AWKF..BHZ could not be copied to SPECTRE.IU.AWKF..BHZ (awk exit status 3)"},
       {"blocked.sac", "cannot write the output out/blocked.sac"},
       {"big.sac", "holds 16777217 samples, more than the 16777216 a correction takes"},
   };
