@@ -1,7 +1,7 @@
 #pragma once
 // Axis labels for the amplitude of a trace from its unit: counts for a raw
-// record, nm, nm/s or nm/s² for ground displacement, velocity or
-// acceleration.
+// record, nm, nm/s or nm/s² (or m, m/s, m/s²) for ground displacement,
+// velocity or acceleration.
 #include <string>
 #include <string_view>
 

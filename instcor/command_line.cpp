@@ -24,7 +24,8 @@ constexpr known_option known_options[] = {
     {'o', "output", true},  {'s', "suffix", true},      {'d', "outdir", true},
     {'u', "unit", true},    {'\0', "convolve", false},  {'b', "band", true},
     {'r', "resp", true},    {'j', "jobs", true},        {'\0', "padded", false},
-    {'k', "keep-scratch", true}, {'v', "verbose", false}, {'q', "quiet", false},
+    {'k', "keep-scratch", true}, {'\0', "plot", true},  {'v', "verbose", false},
+    {'q', "quiet", false},
     {'h', "help", false},   {'V', "version", false},
 };
 
@@ -87,6 +88,10 @@ std::string apply(const known_option& o, const std::string& value, command_line&
   }
   if (o.long_name == "convolve") c.convolve = true;
   if (o.long_name == "padded") c.padded = true;
+  if (o.long_name == "plot") {
+    if (value.empty()) return "--plot needs the directory of the figures";
+    c.plot = value;
+  }
   return {};
 }
 
@@ -95,6 +100,8 @@ std::string check_consistency(const command_line& c, bool unit_given) {
   if (c.traces.empty()) return "no trace named";
   if (c.verbose && c.quiet) return "--verbose and --quiet exclude each other";
   if (c.convolve && (unit_given || c.band)) return "--convolve takes neither --unit nor --band";
+  // The figure shows the response with the band of a deconvolution.
+  if (c.convolve && c.plot) return "--plot draws deconvolutions only, not --convolve";
   if (c.output && (c.suffix || c.outdir)) return "--output excludes --suffix and --outdir";
   if (c.output && c.traces.size() > 1) return "--output names the output of one trace only";
   if (!c.output && !c.suffix && !c.outdir)
@@ -168,6 +175,7 @@ std::string usage_text() {
          "  -j, --jobs N             traces corrected at once (default: one per processor)\n"
          "      --padded             keep the transform length (default: the input's NPTS)\n"
          "  -k, --keep-scratch DIR   keep each trace's scratch files in DIR/TRACE-NAME/\n"
+         "      --plot DIR           a figure of each correction in DIR/OUTPUT-NAME.svg\n"
          "  -v, --verbose            each trace's dialogue on standard error\n"
          "  -q, --quiet              errors only\n"
          "  -h, --help               this text\n"

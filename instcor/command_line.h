@@ -22,6 +22,7 @@ struct command_line {
   std::optional<std::string> outdir;        // -d
   std::optional<std::string> resp;          // -r
   std::optional<std::string> keep_scratch;  // -k
+  std::optional<std::string> plot;          // --plot: the directory of the figures
   output_unit unit{"nm/s", 1, false};
   bool convolve = false;
   std::optional<std::string> band;  // four frequencies in Hz, as typed

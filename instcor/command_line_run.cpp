@@ -19,6 +19,12 @@ namespace {
   posixio::end_run(posixio::exit_status::input_error, "instcor: " + message + "\n" + usage_text());
 }
 
+void make_directory(const std::string& dir, const std::string& what) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) posixio::end_run(posixio::exit_status::failure, "instcor: cannot make the " + what + " " + dir + ": " + ec.message());
+}
+
 }  // namespace
 
 int command_line_run(const std::vector<std::string>& args) {
@@ -42,12 +48,8 @@ int command_line_run(const std::vector<std::string>& args) {
   std::string error;
   const std::vector<std::string> outputs = output_names(options, error);
   if (!error.empty()) usage_error(error);
-  if (options.outdir) {
-    std::error_code ec;
-    std::filesystem::create_directories(*options.outdir, ec);
-    if (ec) posixio::end_run(posixio::exit_status::failure,
-                             "instcor: cannot make the output directory " + *options.outdir + ": " + ec.message());
-  }
+  if (options.outdir) make_directory(*options.outdir, "output directory");
+  if (options.plot) make_directory(*options.plot, "directory of the figures");
   return correct_traces(options, outputs);
 }
 

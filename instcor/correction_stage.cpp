@@ -1,10 +1,12 @@
 #include <complex>
+#include <span>
 #include <string>
 
 #include "freeform/output.h"
 #include "instcor/band_edges.h"
 #include "instcor/continue_question.h"
 #include "instcor/run.h"
+#include "instcor/run_figure.h"
 #include "instcor/run_settings.h"
 #include "posixio/exit_status.h"
 #include "traceio/sac.h"
@@ -154,6 +156,11 @@ void write_output(const run_state& run, const float* x) {
   if (nerr > 0) output_not_written(run);
 }
 
+// The input's samples as the second read left them.
+std::span<const float> input_as_read(const run_state& run, const work_arrays& a) {
+  return {reinterpret_cast<const float*>(a.dum), static_cast<std::size_t>(run.samples_read)};
+}
+
 void write_result_scratch(const run_state& run, work_arrays& a) {
   const float s = output_scale(run);
   for (int k = 0; k < run.nfft; ++k) a.x[k] = std::abs(a.spectrum[k]) * s;
@@ -176,6 +183,7 @@ void correct_and_write(run_state& run, work_arrays& a) {
     for (int i = 0; i < 4; ++i) T[i] = bin_frequency(edges[i], run.df);
     if (information == 1) report_automatic_band(T);
   }
+  const float automatic[4] = {T[0], T[1], T[2], T[3]};
 
   a.spectrum[0] = cfloat(0.0f, 0.0f);
   if (run.correction == correction_choice::convolve)
@@ -193,6 +201,9 @@ void correct_and_write(run_state& run, work_arrays& a) {
   if (run.correction == correction_choice::deconvolve) set_band_marks(T);
   set_trace_fields(run);
   write_output(run, a.x);
+  if (run.correction == correction_choice::deconvolve && !settings().figure_path.empty())
+    write_correction_figure(run, {input_as_read(run, a), {a.r, static_cast<std::size_t>(run.nhalf)}, automatic, T,
+                                  {a.x, static_cast<std::size_t>(samples_to_write(run))}});
   write_result_scratch(run, a);
 }
 

@@ -34,6 +34,10 @@ std::string output_name(const command_line& options, const std::string& trace) {
   return trace + suffix;
 }
 
+std::string figure_name(const command_line& options, const std::string& output) {
+  return (fs::path(options.plot.value_or("")) / (file_name(output) + ".svg")).string();
+}
+
 std::vector<std::string> output_names(const command_line& options, std::string& error) {
   std::vector<std::string> names;
   std::set<std::string> taken;
@@ -55,6 +59,19 @@ std::vector<std::string> output_names(const command_line& options, std::string& 
       return {};
     }
     names.push_back(name);
+  }
+  if (!options.plot) return names;
+  for (const std::string& output : names) {
+    const std::string figure = figure_name(options, output);
+    const std::string canonical = canonical_name(figure);
+    if (inputs.contains(canonical)) {
+      error = "the figure " + figure + " would replace a trace";
+      return {};
+    }
+    if (!taken.insert(canonical).second) {
+      error = "two files of the run would be written to " + figure;
+      return {};
+    }
   }
   return names;
 }

@@ -1,6 +1,7 @@
 #pragma once
-// Where the command line writes each trace's output, and the checks that no
-// output overwrites an input or another output.
+// Where the command line writes each trace's output and its figure, and the
+// checks that no output or figure overwrites an input or another file of
+// the run.
 #include <string>
 #include <vector>
 
@@ -10,6 +11,9 @@ namespace instcor {
 
 // --output as given; DIR/NAME+SUFFIX with --outdir; TRACE+SUFFIX otherwise.
 std::string output_name(const command_line& options, const std::string& trace);
+
+// With --plot: DIR/OUTPUT-NAME.svg, after the output's file name.
+std::string figure_name(const command_line& options, const std::string& output);
 
 // The outputs of every trace, or an error text in `error`.
 std::vector<std::string> output_names(const command_line& options, std::string& error);

@@ -27,6 +27,11 @@ struct run_settings {
   // and the warnings, one a line.
   std::string cause_file;
   std::string warning_file;
+  // With supplied answers: where a deconvolution draws its figure (an
+  // absolute path, for the run works in its scratch directory), and the
+  // name the user knows it by; empty for no figure.
+  std::string figure_path;
+  std::string figure_name;
 };
 
 run_settings& settings();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "freeform/output.h"
+#include "instcor/output_names.h"
 #include "instcor/run.h"
 #include "instcor/run_settings.h"
 #include "posixio/exit_status.h"
@@ -138,13 +139,17 @@ void supply_answers(const std::string& text) {
   ::close(fds[0]);
 }
 
-void set_up_run(const command_line& options) {
+void set_up_run(const trace_job& job, const command_line& options) {
   run_settings& s = settings();
   s.scratch_directory.clear();
   s.answers_supplied = true;
   s.automatic_band = !options.convolve && !options.band;
   s.acceleration = options.unit.acceleration;
   s.keep_transform_length = options.padded;
+  if (options.plot) {
+    s.figure_name = figure_name(options, job.output);
+    s.figure_path = fs::absolute(s.figure_name).string();
+  }
 }
 
 struct written_output {
@@ -204,7 +209,7 @@ void run_trace_job(const trace_job& job, const command_line& options) {
   }
 
   supply_answers(answers(options, input_answer, resp_link));
-  set_up_run(options);
+  set_up_run(job, options);
   if (::chdir(job.scratch.c_str()) != 0) not_corrected("cannot enter the scratch directory");
   run();
 
