@@ -53,6 +53,13 @@ panel panel_of(const pugi::xml_node& g) {
   p.plot = {clip.attribute("x").as_double(), clip.attribute("y").as_double(),
             clip.attribute("width").as_double(), clip.attribute("height").as_double()};
   for (pugi::xpath_node t : g.select_nodes(".//text")) p.texts.push_back(text_of(t.node()));
+  for (pugi::xpath_node r : g.select_nodes(".//rect[@fill and @fill!='none']")) {
+    pugi::xml_node n = r.node();
+    p.shaded.push_back({n.attribute("x").as_double(), n.attribute("y").as_double(),
+                        n.attribute("width").as_double(), n.attribute("height").as_double()});
+  }
+  for (pugi::xpath_node l : g.select_nodes(".//line[@stroke-dasharray]"))
+    p.dashed_lines.push_back(l.node().attribute("x1").as_double());
   for (pugi::xpath_node l : g.select_nodes(".//polyline")) {
     auto points = points_of(l.node().attribute("points").value());
     p.line_points.insert(p.line_points.end(), points.begin(), points.end());

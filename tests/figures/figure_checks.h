@@ -17,6 +17,8 @@ struct panel {
   area plot;                       // the rectangle its series is clipped to
   std::vector<std::string> texts;  // every text, superscripts run in
   std::vector<std::pair<double, double>> line_points;  // of its polylines
+  std::vector<area> shaded;          // its filled rectangles, in the order drawn
+  std::vector<double> dashed_lines;  // where its dashed lines begin, x
 };
 
 struct figure {

@@ -346,6 +346,12 @@ TEST_F(CommandLine, UsageErrorsChangeNothing) {
       {"-d", "out", "data/a.sac", "other/a.sac"},
       {"--frobnicate", "data/a.sac"},
       {"-s"},
+      {"--plot", "figs", "--convolve", "-s", ".c", "data/a.sac"},
+      {"--plot", "", "-s", ".c", "data/a.sac"},
+      // Figures of one name; a figure in place of a trace, of an output.
+      {"--plot", "figs", "-s", ".c", "data/a.sac", "other/a.sac"},
+      {"--plot", "data", "-s", ".c", "data/a.sac", "data/a.sac.c.svg"},
+      {"--plot", "out", "-d", "out", "data/a.sac", "data/a.sac.svg"},
   };
   for (const auto& args : cases) {
     auto r = cli(args);
@@ -356,6 +362,7 @@ TEST_F(CommandLine, UsageErrorsChangeNothing) {
   }
   EXPECT_EQ(names_in(data), (std::vector<std::string>{"a.sac", "b.sac"}));
   EXPECT_FALSE(ts::file_exists(work + "/out"));
+  EXPECT_FALSE(ts::file_exists(work + "/figs"));
 
   auto help = cli({"--help"});
   EXPECT_EQ(help.status, 0);
