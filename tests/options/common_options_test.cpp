@@ -32,7 +32,7 @@ testsupport::run_result run(const program& p, std::vector<std::string> args,
   return testsupport::run_program(p.path, o);
 }
 
-TEST(common_options, help_and_version_answer_on_standard_output_with_status_zero) {
+TEST(CommonOptions, HelpAndVersionAnswerOnStandardOutputWithStatusZero) {
   testsupport::temp_dir dir;
   for (const program& p : programs) {
     SCOPED_TRACE(p.name);
@@ -50,7 +50,7 @@ TEST(common_options, help_and_version_answer_on_standard_output_with_status_zero
   }
 }
 
-TEST(common_options, double_dash_lets_a_stand_in_take_a_word_that_looks_like_an_option) {
+TEST(CommonOptions, DoubleDashLetsAStandInTakeAWordThatLooksLikeAnOption) {
   testsupport::temp_dir dir;
   testsupport::write_file(dir.file("-h"), "quit\n");
   testsupport::run_result sac = run(programs[3], {"--", "-h"}, dir.path());
@@ -64,7 +64,7 @@ TEST(common_options, double_dash_lets_a_stand_in_take_a_word_that_looks_like_an_
   EXPECT_EQ(evalresp.err, "evalresp: no RESP.* file in the working directory\n");
 }
 
-TEST(common_options, unknown_option_of_the_sac_stand_in_gives_its_usage) {
+TEST(CommonOptions, UnknownOptionOfTheSacStandInGivesItsUsage) {
   testsupport::run_result r = run(programs[3], {"-x"});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "usage: sac [-h] [-V] [--] COMMAND-FILE\n");

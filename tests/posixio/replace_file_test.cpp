@@ -33,13 +33,13 @@ mode_t permissions_of(const std::string& path) {
   return st.st_mode & 07777;
 }
 
-class replace_file_test : public testing::Test {
+class ReplaceFile : public testing::Test {
  protected:
   testsupport::temp_dir dir;
   testsupport::temp_dir archive;  // another directory, where links point
 };
 
-TEST_F(replace_file_test, users_file_keeps_its_permission_bits) {
+TEST_F(ReplaceFile, UsersFileKeepsItsPermissionBits) {
   for (mode_t mode : {0600, 0444, 0640, 0755}) {
     SCOPED_TRACE(mode);
     const std::string path = dir.file("trace.sac");
@@ -53,7 +53,7 @@ TEST_F(replace_file_test, users_file_keeps_its_permission_bits) {
   }
 }
 
-TEST_F(replace_file_test, users_file_keeps_its_owner_and_group_where_they_may_be_set) {
+TEST_F(ReplaceFile, UsersFileKeepsItsOwnerAndGroupWhereTheyMayBeSet) {
   if (::geteuid() != 0) GTEST_SKIP() << "only the superuser may give a file to someone else";
   const std::string path = dir.file("trace.sac");
   testsupport::write_file(path, "old");
@@ -67,7 +67,7 @@ TEST_F(replace_file_test, users_file_keeps_its_owner_and_group_where_they_may_be
   EXPECT_EQ(st.st_gid, 8765u);
 }
 
-TEST_F(replace_file_test, link_to_a_users_file_stays_and_the_file_it_points_to_is_replaced) {
+TEST_F(ReplaceFile, LinkToAUsersFileStaysAndTheFileItPointsToIsReplaced) {
   const std::string target = archive.file("COLA.BHZ");
   testsupport::write_file(target, "old");
   ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
@@ -84,7 +84,7 @@ TEST_F(replace_file_test, link_to_a_users_file_stays_and_the_file_it_points_to_i
   EXPECT_EQ(names_in(archive.path()), (std::set<std::string>{"COLA.BHZ"}));
 }
 
-TEST_F(replace_file_test, dangling_link_is_not_replaced) {
+TEST_F(ReplaceFile, DanglingLinkIsNotReplaced) {
   fs::create_symlink(archive.file("gone.sac"), dir.file("link.sac"));
 
   EXPECT_EQ(posixio::replace_file(dir.file("link.sac"), "new", replace_mode::user_file),
@@ -95,7 +95,7 @@ TEST_F(replace_file_test, dangling_link_is_not_replaced) {
   EXPECT_TRUE(names_in(archive.path()).empty());
 }
 
-TEST_F(replace_file_test, scratch_file_replaces_a_planted_link_and_gets_fresh_permissions) {
+TEST_F(ReplaceFile, ScratchFileReplacesAPlantedLinkAndGetsFreshPermissions) {
   const std::string victim = archive.file("victim");
   testsupport::write_file(victim, "precious");
   ASSERT_EQ(::chmod(victim.c_str(), 0600), 0);
@@ -114,7 +114,7 @@ TEST_F(replace_file_test, scratch_file_replaces_a_planted_link_and_gets_fresh_pe
 
 // The child writes beyond a file-size limit; the signal that would end it
 // is ignored while it writes, and the write fails instead.
-TEST_F(replace_file_test, write_beyond_the_file_size_limit_leaves_link_and_file_as_they_were) {
+TEST_F(ReplaceFile, WriteBeyondTheFileSizeLimitLeavesLinkAndFileAsTheyWere) {
   const std::string target = archive.file("COLA.BHZ");
   testsupport::write_file(target, "old");
   fs::create_symlink(target, dir.file("link.sac"));
@@ -140,7 +140,7 @@ TEST_F(replace_file_test, write_beyond_the_file_size_limit_leaves_link_and_file_
   }
 }
 
-TEST_F(replace_file_test, replacement_dropped_before_its_commit_leaves_the_old_file) {
+TEST_F(ReplaceFile, ReplacementDroppedBeforeItsCommitLeavesTheOldFile) {
   const std::string path = dir.file("trace.sac");
   testsupport::write_file(path, "old");
   const posixio::byte_span piece{"new", 3};

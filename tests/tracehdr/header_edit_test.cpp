@@ -66,7 +66,7 @@ sac_bytes with_every_kind_set(sac_bytes t) {
       .real(word::T0, 3.0f);
 }
 
-TEST(tracehdr_edit, sets_each_kind_of_field_in_the_files_own_byte_order_and_keeps_the_rest) {
+TEST(TracehdrEdit, SetsEachKindOfFieldInTheFilesOwnByteOrderAndKeepsTheRest) {
   testsupport::temp_dir dir;
   for (bool big_endian : {false, true}) {
     SCOPED_TRACE(big_endian ? "big-endian" : "little-endian");
@@ -83,7 +83,7 @@ TEST(tracehdr_edit, sets_each_kind_of_field_in_the_files_own_byte_order_and_keep
   }
 }
 
-TEST(tracehdr_edit, keeps_the_files_permissions_and_a_link_into_an_archive) {
+TEST(TracehdrEdit, KeepsTheFilesPermissionsAndALinkIntoAnArchive) {
   testsupport::temp_dir dir, archive;
   const std::string target = archive.file("IU.COLA.00.BHZ");
   converted_trace().write(target);
@@ -106,7 +106,7 @@ struct refused_change {
   std::string cause;
 };
 
-TEST(tracehdr_edit, bad_name_or_value_is_refused_before_any_file_is_touched) {
+TEST(TracehdrEdit, BadNameOrValueIsRefusedBeforeAnyFileIsTouched) {
   const refused_change cases[] = {
       {"STLAT=1", "no such header field"},
       {"STLA", "not NAME=VALUE"},
@@ -133,7 +133,7 @@ TEST(tracehdr_edit, bad_name_or_value_is_refused_before_any_file_is_touched) {
   }
 }
 
-TEST(tracehdr_edit, file_that_cannot_take_the_change_is_named_and_the_others_are_changed) {
+TEST(TracehdrEdit, FileThatCannotTakeTheChangeIsNamedAndTheOthersAreChanged) {
   testsupport::temp_dir dir;
   const std::string original = converted_trace().bytes();
   testsupport::write_file(dir.file("a.sac"), original);
@@ -148,7 +148,7 @@ TEST(tracehdr_edit, file_that_cannot_take_the_change_is_named_and_the_others_are
   EXPECT_EQ(testsupport::read_file(dir.file("b.sac")), with_t0.real(word::T0, 1.5f).bytes());
 }
 
-TEST(tracehdr_list, fields_option_gives_one_line_per_file_in_the_order_asked) {
+TEST(TracehdrList, FieldsOptionGivesOneLinePerFileInTheOrderAsked) {
   testsupport::temp_dir dir;
   converted_trace().write(dir.file("a.sac"));
   converted_trace().real(word::STLA, 64.5f).write(dir.file("b.sac"), true);
@@ -162,7 +162,7 @@ TEST(tracehdr_list, fields_option_gives_one_line_per_file_in_the_order_asked) {
 
 // Python's json module reads the listing back, one object per line, and
 // prints what the test compares (the file name and 111 fields per object).
-TEST(tracehdr_list, json_reads_back_with_names_as_keys_and_undefined_fields_as_null) {
+TEST(TracehdrList, JsonReadsBackWithNamesAsKeysAndUndefinedFieldsAsNull) {
   if (!testsupport::file_exists("/usr/bin/python3")) GTEST_SKIP() << "python3 is not installed";
   testsupport::temp_dir dir;
   with_every_kind_set(converted_trace()).integer(isynth_word, 300).write(dir.file("a.sac"));
@@ -187,7 +187,7 @@ for line in open("listing.json"):
             "b \"quoted\".sac 112 0.05 None 2013 IUNKN None False True COLA None BHZ None None\n");
 }
 
-TEST(tracehdr_list, json_with_fields_gives_only_those) {
+TEST(TracehdrList, JsonWithFieldsGivesOnlyThose) {
   testsupport::temp_dir dir;
   converted_trace().write(dir.file("a.sac"));
 

@@ -112,7 +112,7 @@ TEST(Tracehdr, MissingFilesOrUnknownOptionsGiveTheUsage) {
   }
 }
 
-TEST(tracehdr, help_and_version_answer_on_standard_output) {
+TEST(Tracehdr, HelpAndVersionAnswerOnStandardOutput) {
   for (const char* option : {"-h", "--help"}) {
     run_result r = tracehdr({option});
     EXPECT_EQ(r.status, 0);
