@@ -74,8 +74,7 @@ posixio::exit_status stamping_run(int argc, char** argv) {
   const int log = open_log();
   if (log < 0)
     freeform::input_error(std::string("epistamp: cannot open \"") + log_name + "\" for appending");
-  if (!append_to_log(log, run_lines(event)))
-    posixio::write_all(2, std::string("epistamp: cannot write to \"") + log_name + "\"\n");
+  log_text(log, run_lines(event));
 
   rewrite_queue rewrites(rewrites_at_a_time, bytes_at_a_time);
   for (const std::string& name : names) {

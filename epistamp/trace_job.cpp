@@ -55,11 +55,6 @@ bool may_be_stamped(trace_job& job, const std::string& path) {
   return true;
 }
 
-void log_text(int log, std::string_view text) {
-  if (append_to_log(log, text)) return;
-  posixio::write_all(2, std::string("epistamp: cannot write to \"") + log_name + "\"\n");
-}
-
 }  // namespace
 
 std::optional<file_identity> identity_of(const std::string& name) {
