@@ -37,7 +37,8 @@ void rewrite_queue::add(trace_job job) {
     auto trace = std::make_shared<const traceio::trace>(std::move(*p.job.stamped));
     p.job.stamped.reset();
     p.bytes = trace->samples.size() * sizeof(float);
-    p.write = std::async(std::launch::async, [trace, path = p.job.name] {
+    // Where no thread can be started, the write is made when it is waited for.
+    p.write = std::async(std::launch::async | std::launch::deferred, [trace, path = p.job.name] {
       return traceio::trace_write(freeform::without_trailing_blanks(path), trace->header,
                                   trace->samples, {}, posixio::replace_mode::user_file);
     });
