@@ -58,8 +58,9 @@ bool may_be_stamped(trace_job& job, const std::string& path) {
 }  // namespace
 
 std::optional<file_identity> identity_of(const std::string& name) {
+  const std::string path(freeform::without_trailing_blanks(name));
   struct stat st;
-  if (::stat(name.c_str(), &st) != 0) return std::nullopt;
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
   return file_identity{st.st_dev, st.st_ino};
 }
 

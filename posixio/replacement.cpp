@@ -78,14 +78,16 @@ bool resolve_user_file(const std::string& path, resolved_target& target) {
   return true;
 }
 
+// A change of owner or permissions the system refuses is no failure: the
+// new file is then the writer's.
 void refusal_accepted(int) {}
 
 // The owner and group where the process may set them (a user who is not
 // the owner keeps at least the group when a member of it), then the
 // permission bits, which a change of owner may have cleared.
-// Neither is an error when refused: the new file is then the writer's.
 void keep_owner_and_permissions(int fd, const struct stat& old) {
-  if (::fchown(fd, old.st_uid, old.st_gid) != 0) refusal_accepted(::fchown(fd, static_cast<uid_t>(-1), old.st_gid));
+  if (::fchown(fd, old.st_uid, old.st_gid) != 0)
+    refusal_accepted(::fchown(fd, static_cast<uid_t>(-1), old.st_gid));
   refusal_accepted(::fchmod(fd, old.st_mode & 07777));
 }
 

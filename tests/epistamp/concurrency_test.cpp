@@ -98,12 +98,13 @@ TEST_F(Stamping, KilledDuringItsRewritesLeavesEveryTraceOldOrNewAndNoTemporaryFi
       const std::string now = contents(t);
       EXPECT_TRUE(now == old_content || now == new_content) << t << " is neither old nor new";
     }
-    if (unnamed)
+    if (unnamed) {
       EXPECT_EQ(names_in(dir.path()), expected_names);
-    else
+    } else {
       for (const std::string& name : names_in(dir.path()))
         EXPECT_TRUE(expected_names.count(name) || name.find(".epistamp-") != std::string::npos)
             << name;
+    }
   }
   // A temporary file with a name lives only for an instant: a stop rarely
   // finds one.

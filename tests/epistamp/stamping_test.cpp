@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <ostream>
 #include <string>
 
@@ -218,6 +219,25 @@ TEST_F(Stamping, NoArgumentsStillLogsTheRun) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(log(), run_lines());
+}
+
+// Traces are rewritten several at a time; a file named again, by the same
+// name or through a link, is read only once its first rewrite is in place.
+TEST_F(Stamping, FileNamedAgainIsStampedAgainFromItsFirstStamp) {
+  const sac_bytes input = velocity_trace();
+  input.write(path("a.sac"));
+  std::filesystem::create_symlink("a.sac", path("link.sac"));
+  put("event.list", event_list);
+
+  auto r = run({"a.sac", "link.sac", "a.sac"});
+
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(trace_file_of(contents("a.sac")),
+            trace_file_of(stamped(input, origin_2004, 10.0f, 59.5f).bytes()));
+  const std::string origin = "2004 100 12 30 15 250";
+  EXPECT_EQ(log(), run_lines() + log_block("a.sac", "2004 100 12 30 25 250", origin, "10.0") +
+                       log_block("link.sac", origin, origin, "0.0") +
+                       log_block("a.sac", origin, origin, "0.0"));
 }
 
 // The name field of the log and the terminal holds 72 characters; the file
