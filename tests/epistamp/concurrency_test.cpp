@@ -72,7 +72,7 @@ TEST_F(Stamping, KilledDuringItsRewritesLeavesEveryTraceOldOrNewAndNoTemporaryFi
   int stops = 0;
 
   for (int kill = 0; kill < 20; ++kill) {
-    SCOPED_TRACE("kill " + std::to_string(kill));
+    SCOPED_TRACE(testing::Message() << "kill " << kill);
     for (const std::string& t : traces) put(t, old_content);
     put("epistamp.log", "");
     const pid_t run = start_epistamp(dir.path(), traces);
@@ -108,7 +108,9 @@ TEST_F(Stamping, KilledDuringItsRewritesLeavesEveryTraceOldOrNewAndNoTemporaryFi
   }
   // A temporary file with a name lives only for an instant: a stop rarely
   // finds one.
-  if (unnamed) EXPECT_LE(stops_that_found_a_temporary, stops / 4);
+  if (unnamed) {
+    EXPECT_LE(stops_that_found_a_temporary, stops / 4);
+  }
 }
 
 // Six runs at once, each stamping four traces of its own, append to one
@@ -120,8 +122,11 @@ TEST_F(Stamping, RunsAtOnceOnOneLogLoseAndTearNoBlock) {
   put("event.list", event_list);
   std::string script = "for r in";
   for (int r = 0; r < runs; ++r) {
-    script += " " + std::to_string(r);
-    for (const char* t : {"a", "b", "c", "d"}) input.write(path("r" + std::to_string(r) + t + ".sac"));
+    const std::string run_number = std::to_string(r);
+    script += ' ';
+    script += run_number;
+    for (const char* t : {"a", "b", "c", "d"})
+      input.write(path(std::string("r").append(run_number).append(t).append(".sac")));
   }
   script += "; do \"$0\" r${r}a.sac r${r}b.sac r${r}c.sac r${r}d.sac > /dev/null & done; wait";
   testsupport::run_options o;
