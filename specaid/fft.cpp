@@ -1,29 +1,17 @@
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <utility>
 
 #include "freeform/stop.h"
+#include "specaid/bit_reversal.h"
+#include "specaid/four1_stages.h"
 #include "specaid/specaid.h"
 
 namespace specaid {
 
 namespace {
 
-constexpr double two_pi = 6.28318530717959;
 constexpr cfloat i90(0.0f, 1.0f);
-
-void bit_reverse(cfloat* values, int count) {
-  int j = 0;
-  for (int i = 0; i < count; ++i) {
-    if (j > i) std::swap(values[i], values[j]);
-    int m = count / 2;
-    while (m >= 1 && j >= m) {
-      j -= m;
-      m /= 2;
-    }
-    j += m;
-  }
-}
 
 // Smallest power of two not below n (1 for n <= 1). Wide enough not to
 // overflow for any int n.
@@ -45,6 +33,29 @@ void complete_spectrum(cfloat* spectrum, int given, int nyquist_count, int lengt
   for (int j = nyquist_count; j < length; ++j) spectrum[j] = std::conj(spectrum[length - j]);
 }
 
+int log2_of(int length) { return std::bit_width(static_cast<unsigned>(length)) - 1; }
+
+// spectrum(k) = (dt, 0) * (Re + i90 * Im) of work(k), as complex arithmetic
+// forms it: with c = 0 Im + Re and d = 1 Im, the product is
+// (dt c - 0 d, dt d + 0 c). Written out so that it runs on whole vectors;
+// complex multiplication redoes a product whose two parts are both NaN (to
+// recover infinities), so when one appears the loop is run again with the
+// complex expression itself.
+void scale_spectrum(const cfloat* work, cfloat* spectrum, int length, float interval) {
+  bool both_nan = false;
+  for (int k = 0; k < length; ++k) {
+    const float c = 0.0f * work[k].imag() + work[k].real();
+    const float d = 1.0f * work[k].imag();
+    const float re = interval * c - 0.0f * d;
+    const float im = interval * d + 0.0f * c;
+    both_nan |= std::isnan(re) & std::isnan(im);
+    spectrum[k] = cfloat(re, im);
+  }
+  if (!both_nan) return;
+  const cfloat scale(interval, 0.0f);
+  for (int k = 0; k < length; ++k) spectrum[k] = scale * (work[k].real() + i90 * work[k].imag());
+}
+
 void forward(const int& nxt, float* trace, int& n, float& dt, cfloat* spectrum, int& nspec,
              float& df, cfloat* work) {
   const int given = n;
@@ -54,10 +65,9 @@ void forward(const int& nxt, float* trace, int& n, float& dt, cfloat* spectrum, 
   const int length = static_cast<int>(wide_length);
 
   for (int j = std::max(given, 0); j < length; ++j) trace[j] = 0.0f;
-  for (int j = 0; j < length; ++j) work[j] = cfloat(trace[j], 0.0f);
-  four1(work, length, -1);
-  const cfloat scale(interval, 0.0f);
-  for (int k = 0; k < length; ++k) spectrum[k] = scale * (work[k].real() + i90 * work[k].imag());
+  bit_reverse_copy(trace, work, log2_of(length));
+  four1_bit_reversed(work, length, -1);
+  scale_spectrum(work, spectrum, length, interval);
 
   nspec = length;
   df = 1.0f / (static_cast<float>(length) * interval);
@@ -79,8 +89,8 @@ void inverse(const int& nxt, float* trace, int& n, float& dt, cfloat* spectrum, 
   const int length = static_cast<int>(wide_length);
   if (cmplt == 0) complete_spectrum(spectrum, given, static_cast<int>(nyquist_count), length);
 
-  for (int k = 0; k < length; ++k) work[k] = spectrum[k];
-  four1(work, length, +1);
+  bit_reverse_copy(spectrum, work, log2_of(length));
+  four1_bit_reversed(work, length, +1);
   for (int j = 0; j < length; ++j) trace[j] = step * work[j].real();
 
   n = length;
@@ -89,33 +99,6 @@ void inverse(const int& nxt, float* trace, int& n, float& dt, cfloat* spectrum, 
 }
 
 }  // namespace
-
-void four1(cfloat* values, int count, int sign) {
-  bit_reverse(values, count);
-  for (int half = 1; half < count; half *= 2) {
-    const int block = 2 * half;
-    const double theta = sign * two_pi / block;
-    const double s = std::sin(0.5 * theta);
-    const double wpr = -2.0 * s * s;
-    const double wpi = std::sin(theta);
-    double wr = 1.0;
-    double wi = 0.0;
-    for (int m = 0; m < half; ++m) {
-      const float swr = static_cast<float>(wr);
-      const float swi = static_cast<float>(wi);
-      for (int i = m; i < count; i += block) {
-        const int j = i + half;
-        const float tr = swr * values[j].real() - swi * values[j].imag();
-        const float ti = swr * values[j].imag() + swi * values[j].real();
-        values[j] = cfloat(values[i].real() - tr, values[i].imag() - ti);
-        values[i] = cfloat(values[i].real() + tr, values[i].imag() + ti);
-      }
-      const double previous_wr = wr;
-      wr = wr + wr * wpr - wi * wpi;
-      wi = wi + wi * wpr + previous_wr * wpi;
-    }
-  }
-}
 
 void fft(const int& nxt, float* trace, int& n, float& dt, const int& direction, cfloat* spectrum,
          int& nspec, float& df, int& cmplt, cfloat* work) {

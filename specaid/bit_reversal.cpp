@@ -1,0 +1,135 @@
+#include "specaid/bit_reversal.h"
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+namespace specaid {
+
+namespace {
+
+// Tiles of 16 x 16 values: a row of 16 complex values is two cache lines.
+constexpr int tile_log2 = 4;
+constexpr int tile = 1 << tile_log2;
+// Below this size the whole array sits in the first-level cache and values
+// are moved one by one.
+constexpr int tiled_log2_minimum = 2 * tile_log2 + 2;
+
+int reversed(int i, int bits) {
+  int r = 0;
+  for (int b = 0; b < bits; ++b) {
+    r = (r << 1) | (i & 1);
+    i >>= 1;
+  }
+  return r;
+}
+
+// Values are moved as 64-bit words: a plain copy of a complex value would
+// move its two parts one at a time.
+using word = std::uint64_t;
+static_assert(sizeof(word) == sizeof(cfloat));
+using tile_words = word[tile][tile];
+
+word complex_word(float real) { return std::bit_cast<word>(cfloat(real, 0.0f)); }
+
+// Index = high << row_shift | middle << tile_log2 | low.
+struct tile_layout {
+  explicit tile_layout(int log2_count)
+      : row_shift(log2_count - tile_log2), middle_bits(log2_count - 2 * tile_log2) {
+    for (int c = 0; c < tile; ++c) low_reversed[c] = reversed(c, tile_log2);
+  }
+  int row_offset(int high, int middle) const { return (high << row_shift) | (middle << tile_log2); }
+
+  int row_shift;
+  int middle_bits;
+  int low_reversed[tile];
+};
+
+void load_tile(const cfloat* values, const tile_layout& layout, int middle, tile_words& t) {
+  for (int a = 0; a < tile; ++a) std::memcpy(t[a], values + layout.row_offset(a, middle), sizeof t[a]);
+}
+
+void load_tile(const float* values, const tile_layout& layout, int middle, tile_words& t) {
+  for (int a = 0; a < tile; ++a) {
+    const float* row = values + layout.row_offset(a, middle);
+    for (int c = 0; c < tile; ++c) t[a][c] = complex_word(row[c]);
+  }
+}
+
+// Writes the tile read at `middle` to the places of its values' reversed
+// indices, whose middle bits are `target`: index (a, middle, c) goes to
+// (rev c, target, rev a).
+void store_tile_reversed(cfloat* values, const tile_layout& layout, int target, const tile_words& t) {
+  for (int c = 0; c < tile; ++c) {
+    word row[tile];
+    for (int a = 0; a < tile; ++a) row[layout.low_reversed[a]] = t[a][c];
+    std::memcpy(values + layout.row_offset(layout.low_reversed[c], target), row, sizeof row);
+  }
+}
+
+// For large arrays the index is split into a high, a middle and a low part
+// of tile_log2, log2_count - 2 tile_log2 and tile_log2 bits. Reversal swaps
+// and reverses the high and low parts and reverses the middle, so the
+// values whose middle is m go, as one tile, to the places of those whose
+// middle is rev(m): each tile is read row by row and written row by row,
+// instead of one value at a time across the whole array.
+template <typename Source>
+void copy_tiled(const Source* from, cfloat* to, int log2_count) {
+  const tile_layout layout(log2_count);
+  tile_words t;
+  for (int middle = 0; middle < (1 << layout.middle_bits); ++middle) {
+    load_tile(from, layout, middle, t);
+    store_tile_reversed(to, layout, reversed(middle, layout.middle_bits), t);
+  }
+}
+
+template <typename Source>
+void copy_by_values(const Source* from, cfloat* to, int log2_count) {
+  const int count = 1 << log2_count;
+  for (int i = 0; i < count; ++i) to[reversed(i, log2_count)] = cfloat(from[i]);
+}
+
+}  // namespace
+
+void bit_reverse(cfloat* values, int log2_count) {
+  if (log2_count < tiled_log2_minimum) {
+    const int count = 1 << log2_count;
+    for (int i = 0; i < count; ++i) {
+      const int j = reversed(i, log2_count);
+      if (j > i) std::swap(values[i], values[j]);
+    }
+    return;
+  }
+  // The tiles at m and rev(m) trade places; a tile with m = rev(m) is
+  // reordered within itself.
+  const tile_layout layout(log2_count);
+  tile_words first;
+  tile_words second;
+  for (int middle = 0; middle < (1 << layout.middle_bits); ++middle) {
+    const int target = reversed(middle, layout.middle_bits);
+    if (target < middle) continue;
+    load_tile(values, layout, middle, first);
+    if (target != middle) {
+      load_tile(values, layout, target, second);
+      store_tile_reversed(values, layout, middle, second);
+    }
+    store_tile_reversed(values, layout, target, first);
+  }
+}
+
+void bit_reverse_copy(const cfloat* from, cfloat* to, int log2_count) {
+  if (log2_count < tiled_log2_minimum)
+    copy_by_values(from, to, log2_count);
+  else
+    copy_tiled(from, to, log2_count);
+}
+
+void bit_reverse_copy(const float* from, cfloat* to, int log2_count) {
+  if (log2_count < tiled_log2_minimum)
+    copy_by_values(from, to, log2_count);
+  else
+    copy_tiled(from, to, log2_count);
+}
+
+}  // namespace specaid

@@ -1,0 +1,78 @@
+// The fast transform against the reference routine, bit for bit: every
+// power of two from 1 to 2^20, both signs. Through zeros only their signs
+// travel, and those depend on every operation of every butterfly, the
+// trivial factor w_0 = (1, +0) included, so zeros are among the inputs.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "specaid/four1_reference.h"
+#include "specaid/four1_stages.h"
+#include "specaid/specaid.h"
+
+namespace {
+
+using specaid::cfloat;
+
+// Random values, of which one part in `zero_odds` is +0 or -0.
+std::vector<cfloat> random_values(int count, unsigned seed, int zero_odds) {
+  std::mt19937 gen(seed);
+  std::uniform_real_distribution<float> value(-4.0f, 4.0f);
+  std::uniform_int_distribution<int> kind(0, 2 * zero_odds - 1);
+  auto part = [&] {
+    const int k = kind(gen);
+    if (k >= 2) return value(gen);
+    return k == 0 ? 0.0f : -0.0f;
+  };
+  std::vector<cfloat> values(static_cast<std::size_t>(count));
+  for (cfloat& v : values) {
+    const float re = part();
+    v = cfloat(re, part());
+  }
+  return values;
+}
+
+class Four1Identity : public testing::TestWithParam<int> {};
+
+struct named_input {
+  const char* name;
+  std::vector<cfloat> values;
+};
+
+// Random values with some zeros; signed zeros alone; and the constant
+// (-0, +0), whose sums at the start of every block keep a negative zero
+// that only the exact treatment of w_0 = (1, +0) preserves.
+std::vector<named_input> inputs(int log2_count) {
+  const int count = 1 << log2_count;
+  const unsigned seed = 1000u + static_cast<unsigned>(log2_count);
+  return {{"random with zeros", random_values(count, seed, 8)},
+          {"signed zeros", random_values(count, seed, 1)},
+          {"(-0, +0)", std::vector<cfloat>(static_cast<std::size_t>(count), cfloat(-0.0f, 0.0f))}};
+}
+
+TEST_P(Four1Identity, FastEqualsReferenceBitForBit) {
+  const int count = 1 << GetParam();
+  for (const named_input& input : inputs(GetParam())) {
+    for (int sign : {-1, +1}) {
+      SCOPED_TRACE(testing::Message() << input.name << ", sign " << sign);
+      std::vector<cfloat> reference = input.values;
+      specaid::four1_reference(reference.data(), count, sign);
+      std::vector<cfloat> fast = input.values;
+      specaid::four1(fast.data(), count, sign);
+      std::vector<cfloat> narrow = input.values;
+      specaid::four1_sse2(narrow.data(), count, sign);
+      const std::size_t bytes = sizeof(cfloat) * reference.size();
+      EXPECT_EQ(std::memcmp(fast.data(), reference.data(), bytes), 0);
+      EXPECT_EQ(std::memcmp(narrow.data(), reference.data(), bytes), 0) << "128-bit vectors";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(PowersOfTwo, Four1Identity, testing::Range(0, 21),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return "log2_" + std::to_string(info.param);
+                         });
+
+}  // namespace
