@@ -1,6 +1,5 @@
 #include "specaid/bit_reversal.h"
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -31,8 +30,6 @@ using word = std::uint64_t;
 static_assert(sizeof(word) == sizeof(cfloat));
 using tile_words = word[tile][tile];
 
-word complex_word(float real) { return std::bit_cast<word>(cfloat(real, 0.0f)); }
-
 // Index = high << row_shift | middle << tile_log2 | low.
 struct tile_layout {
   explicit tile_layout(int log2_count)
@@ -50,13 +47,6 @@ void load_tile(const cfloat* values, const tile_layout& layout, int middle, tile
   for (int a = 0; a < tile; ++a) std::memcpy(t[a], values + layout.row_offset(a, middle), sizeof t[a]);
 }
 
-void load_tile(const float* values, const tile_layout& layout, int middle, tile_words& t) {
-  for (int a = 0; a < tile; ++a) {
-    const float* row = values + layout.row_offset(a, middle);
-    for (int c = 0; c < tile; ++c) t[a][c] = complex_word(row[c]);
-  }
-}
-
 // Writes the tile read at `middle` to the places of its values' reversed
 // indices, whose middle bits are `target`: index (a, middle, c) goes to
 // (rev c, target, rev a).
@@ -66,28 +56,6 @@ void store_tile_reversed(cfloat* values, const tile_layout& layout, int target, 
     for (int a = 0; a < tile; ++a) row[layout.low_reversed[a]] = t[a][c];
     std::memcpy(values + layout.row_offset(layout.low_reversed[c], target), row, sizeof row);
   }
-}
-
-// For large arrays the index is split into a high, a middle and a low part
-// of tile_log2, log2_count - 2 tile_log2 and tile_log2 bits. Reversal swaps
-// and reverses the high and low parts and reverses the middle, so the
-// values whose middle is m go, as one tile, to the places of those whose
-// middle is rev(m): each tile is read row by row and written row by row,
-// instead of one value at a time across the whole array.
-template <typename Source>
-void copy_tiled(const Source* from, cfloat* to, int log2_count) {
-  const tile_layout layout(log2_count);
-  tile_words t;
-  for (int middle = 0; middle < (1 << layout.middle_bits); ++middle) {
-    load_tile(from, layout, middle, t);
-    store_tile_reversed(to, layout, reversed(middle, layout.middle_bits), t);
-  }
-}
-
-template <typename Source>
-void copy_by_values(const Source* from, cfloat* to, int log2_count) {
-  const int count = 1 << log2_count;
-  for (int i = 0; i < count; ++i) to[reversed(i, log2_count)] = cfloat(from[i]);
 }
 
 }  // namespace
@@ -101,8 +69,13 @@ void bit_reverse(cfloat* values, int log2_count) {
     }
     return;
   }
-  // The tiles at m and rev(m) trade places; a tile with m = rev(m) is
-  // reordered within itself.
+  // For large arrays the index is split into a high, a middle and a low
+  // part of tile_log2, log2_count - 2 tile_log2 and tile_log2 bits.
+  // Reversal swaps and reverses the high and low parts and reverses the
+  // middle, so the values whose middle is m and those whose middle is
+  // rev(m) form two tiles that trade places as wholes, each read row by row
+  // and written row by row instead of one value at a time across the whole
+  // array. A tile with m = rev(m) is reordered within itself.
   const tile_layout layout(log2_count);
   tile_words first;
   tile_words second;
@@ -116,20 +89,6 @@ void bit_reverse(cfloat* values, int log2_count) {
     }
     store_tile_reversed(values, layout, target, first);
   }
-}
-
-void bit_reverse_copy(const cfloat* from, cfloat* to, int log2_count) {
-  if (log2_count < tiled_log2_minimum)
-    copy_by_values(from, to, log2_count);
-  else
-    copy_tiled(from, to, log2_count);
-}
-
-void bit_reverse_copy(const float* from, cfloat* to, int log2_count) {
-  if (log2_count < tiled_log2_minimum)
-    copy_by_values(from, to, log2_count);
-  else
-    copy_tiled(from, to, log2_count);
 }
 
 }  // namespace specaid

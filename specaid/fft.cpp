@@ -1,10 +1,7 @@
 #include <algorithm>
-#include <bit>
 #include <cmath>
 
 #include "freeform/stop.h"
-#include "specaid/bit_reversal.h"
-#include "specaid/four1_stages.h"
 #include "specaid/specaid.h"
 
 namespace specaid {
@@ -32,8 +29,6 @@ void complete_spectrum(cfloat* spectrum, int given, int nyquist_count, int lengt
   for (int k = std::max(given, 0); k < nyquist_count; ++k) spectrum[k] = cfloat(0.0f, 0.0f);
   for (int j = nyquist_count; j < length; ++j) spectrum[j] = std::conj(spectrum[length - j]);
 }
-
-int log2_of(int length) { return std::bit_width(static_cast<unsigned>(length)) - 1; }
 
 // spectrum(k) = (dt, 0) * (Re + i90 * Im) of work(k), as complex arithmetic
 // forms it: with c = 0 Im + Re and d = 1 Im, the product is
@@ -65,8 +60,8 @@ void forward(const int& nxt, float* trace, int& n, float& dt, cfloat* spectrum, 
   const int length = static_cast<int>(wide_length);
 
   for (int j = std::max(given, 0); j < length; ++j) trace[j] = 0.0f;
-  bit_reverse_copy(trace, work, log2_of(length));
-  four1_bit_reversed(work, length, -1);
+  for (int j = 0; j < length; ++j) work[j] = cfloat(trace[j], 0.0f);
+  four1(work, length, -1);
   scale_spectrum(work, spectrum, length, interval);
 
   nspec = length;
@@ -89,8 +84,8 @@ void inverse(const int& nxt, float* trace, int& n, float& dt, cfloat* spectrum, 
   const int length = static_cast<int>(wide_length);
   if (cmplt == 0) complete_spectrum(spectrum, given, static_cast<int>(nyquist_count), length);
 
-  bit_reverse_copy(spectrum, work, log2_of(length));
-  four1_bit_reversed(work, length, +1);
+  for (int k = 0; k < length; ++k) work[k] = spectrum[k];
+  four1(work, length, +1);
   for (int j = 0; j < length; ++j) trace[j] = step * work[j].real();
 
   n = length;

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <numbers>
 
+#include "standins/evalresp/number_text.h"
+
 namespace standins::evalresp {
 
 std::string output_file_name(std::string_view prefix, const channel_epoch& epoch) {
@@ -22,11 +24,7 @@ std::string output_file_name(std::string_view prefix, const channel_epoch& epoch
 
 namespace {
 
-void append_number(std::string& out, double value) {
-  char buffer[40];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 9);
-  out.append(buffer, result.ptr);
-}
+void append_number(std::string& out, double value) { append_number_text(out, value); }
 
 template <typename Columns>
 std::string format_lines(const std::vector<double>& f, std::size_t per_line, Columns columns) {

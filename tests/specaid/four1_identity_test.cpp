@@ -75,4 +75,38 @@ INSTANTIATE_TEST_SUITE_P(PowersOfTwo, Four1Identity, testing::Range(0, 21),
                            return "log2_" + std::to_string(info.param);
                          });
 
+// The real-trace transform as it was written before, on the reference
+// routine: work = (trace, 0); four1; spectrum = (dt, 0) * (Re + i90 Im).
+std::vector<cfloat> reference_spectrum(const std::vector<float>& trace, float dt) {
+  std::vector<cfloat> work(trace.size());
+  for (std::size_t j = 0; j < trace.size(); ++j) work[j] = cfloat(trace[j], 0.0f);
+  specaid::four1_reference(work.data(), static_cast<int>(work.size()), -1);
+  const cfloat scale(dt, 0.0f);
+  const cfloat i90(0.0f, 1.0f);
+  std::vector<cfloat> spectrum(work.size());
+  for (std::size_t k = 0; k < work.size(); ++k)
+    spectrum[k] = scale * (work[k].real() + i90 * work[k].imag());
+  return spectrum;
+}
+
+TEST(FftIdentity, ForwardSpectrumEqualsReferenceBitForBit) {
+  for (int log2_count : {0, 3, 4, 10, 14}) {
+    SCOPED_TRACE(testing::Message() << "2^" << log2_count);
+    const int count = 1 << log2_count;
+    const std::vector<cfloat> values = random_values(count, 77u + log2_count, 8);
+    std::vector<float> trace(values.size());
+    for (std::size_t j = 0; j < values.size(); ++j) trace[j] = values[j].real();
+    const float dt = 0.025f;
+
+    std::vector<float> fft_trace = trace;
+    std::vector<cfloat> spectrum(values.size()), work(values.size());
+    int n = count, nspec = 0, direction = -1, cmplt = 1;
+    float interval = dt, df = 0.0f;
+    specaid::fft(count, fft_trace.data(), n, interval, direction, spectrum.data(), nspec, df, cmplt,
+                 work.data());
+    const std::vector<cfloat> want = reference_spectrum(trace, dt);
+    EXPECT_EQ(std::memcmp(spectrum.data(), want.data(), sizeof(cfloat) * want.size()), 0);
+  }
+}
+
 }  // namespace
