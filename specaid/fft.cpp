@@ -3,12 +3,12 @@
 
 #include "freeform/stop.h"
 #include "specaid/specaid.h"
+#include "specaid/spectrum_scaling.h"
 
 namespace specaid {
 
 namespace {
 
-constexpr cfloat i90(0.0f, 1.0f);
 
 // Smallest power of two not below n (1 for n <= 1). Wide enough not to
 // overflow for any int n.
@@ -30,27 +30,6 @@ void complete_spectrum(cfloat* spectrum, int given, int nyquist_count, int lengt
   for (int j = nyquist_count; j < length; ++j) spectrum[j] = std::conj(spectrum[length - j]);
 }
 
-// spectrum(k) = (dt, 0) * (Re + i90 * Im) of work(k), as complex arithmetic
-// forms it: with c = 0 Im + Re and d = 1 Im, the product is
-// (dt c - 0 d, dt d + 0 c). Written out so that it runs on whole vectors;
-// complex multiplication redoes a product whose two parts are both NaN (to
-// recover infinities), so when one appears the loop is run again with the
-// complex expression itself.
-void scale_spectrum(const cfloat* work, cfloat* spectrum, int length, float interval) {
-  bool both_nan = false;
-  for (int k = 0; k < length; ++k) {
-    const float c = 0.0f * work[k].imag() + work[k].real();
-    const float d = 1.0f * work[k].imag();
-    const float re = interval * c - 0.0f * d;
-    const float im = interval * d + 0.0f * c;
-    both_nan |= std::isnan(re) & std::isnan(im);
-    spectrum[k] = cfloat(re, im);
-  }
-  if (!both_nan) return;
-  const cfloat scale(interval, 0.0f);
-  for (int k = 0; k < length; ++k) spectrum[k] = scale * (work[k].real() + i90 * work[k].imag());
-}
-
 void forward(const int& nxt, float* trace, int& n, float& dt, cfloat* spectrum, int& nspec,
              float& df, cfloat* work) {
   const int given = n;
@@ -60,7 +39,7 @@ void forward(const int& nxt, float* trace, int& n, float& dt, cfloat* spectrum, 
   const int length = static_cast<int>(wide_length);
 
   for (int j = std::max(given, 0); j < length; ++j) trace[j] = 0.0f;
-  for (int j = 0; j < length; ++j) work[j] = cfloat(trace[j], 0.0f);
+  complex_from_real(trace, work, length);
   four1(work, length, -1);
   scale_spectrum(work, spectrum, length, interval);
 

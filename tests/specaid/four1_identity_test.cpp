@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
 #include "specaid/four1_reference.h"
 #include "specaid/four1_stages.h"
 #include "specaid/specaid.h"
+#include "specaid/spectrum_scaling.h"
 
 namespace {
 
@@ -106,6 +108,35 @@ TEST(FftIdentity, ForwardSpectrumEqualsReferenceBitForBit) {
                  work.data());
     const std::vector<cfloat> want = reference_spectrum(trace, dt);
     EXPECT_EQ(std::memcmp(spectrum.data(), want.data(), sizeof(cfloat) * want.size()), 0);
+  }
+}
+
+// The written-out scaling against the complex product on every kind of
+// part: where both parts of a product come out NaN (from an infinite
+// value) complex multiplication recovers an infinity, and so must the
+// scaling.
+TEST(FftIdentity, ScalingEqualsComplexProduct) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float parts[] = {0.0f, -0.0f, 1.5f, -2.25f, 1e-40f, 3e38f, inf, -inf, nan};
+  std::vector<cfloat> work;
+  for (float re : parts)
+    for (float im : parts) work.push_back(cfloat(re, im));
+  work.push_back(cfloat(1.0f, 2.0f));  // an odd count leaves one value after the pairs
+  volatile float dt_source = 0.025f;
+  const float dt = dt_source;  // not a constant the compiler could fold into the product
+  for (std::size_t count : {std::size_t{2}, work.size()}) {
+    SCOPED_TRACE(testing::Message() << count << " values");
+    std::vector<cfloat> spectrum(count);
+    specaid::scale_spectrum(work.data(), spectrum.data(), static_cast<int>(count), dt);
+    const cfloat scale(dt, 0.0f);
+    const cfloat i90(0.0f, 1.0f);
+    for (std::size_t k = 0; k < count; ++k) {
+      const cfloat want = scale * (work[k].real() + i90 * work[k].imag());
+      EXPECT_EQ(std::memcmp(&spectrum[k], &want, sizeof want), 0)
+          << "(" << work[k].real() << ", " << work[k].imag() << ") gave (" << spectrum[k].real()
+          << ", " << spectrum[k].imag() << "), want (" << want.real() << ", " << want.imag() << ")";
+    }
   }
 }
 
