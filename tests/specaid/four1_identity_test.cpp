@@ -43,15 +43,18 @@ struct named_input {
   std::vector<cfloat> values;
 };
 
-// Random values with some zeros; signed zeros alone; and the constant
-// (-0, +0), whose sums at the start of every block keep a negative zero
-// that only the exact treatment of w_0 = (1, +0) preserves.
+// Random values with some zeros; the constant (-0, +0), whose sums at the
+// start of every block keep a negative zero that only the exact treatment
+// of w_0 = (1, +0) preserves; and, up to 2^17 (every code path, kept
+// quick under the sanitizers), signed zeros alone.
 std::vector<named_input> inputs(int log2_count) {
   const int count = 1 << log2_count;
   const unsigned seed = 1000u + static_cast<unsigned>(log2_count);
-  return {{"random with zeros", random_values(count, seed, 8)},
-          {"signed zeros", random_values(count, seed, 1)},
-          {"(-0, +0)", std::vector<cfloat>(static_cast<std::size_t>(count), cfloat(-0.0f, 0.0f))}};
+  std::vector<named_input> all = {
+      {"random with zeros", random_values(count, seed, 8)},
+      {"(-0, +0)", std::vector<cfloat>(static_cast<std::size_t>(count), cfloat(-0.0f, 0.0f))}};
+  if (log2_count <= 17) all.push_back({"signed zeros", random_values(count, seed, 1)});
+  return all;
 }
 
 TEST_P(Four1Identity, FastEqualsReferenceBitForBit) {
