@@ -1,5 +1,7 @@
 #include "specaid/bit_reversal.h"
 
+#include <emmintrin.h>
+
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -49,12 +51,21 @@ void load_tile(const cfloat* values, const tile_layout& layout, int middle, tile
 
 // Writes the tile read at `middle` to the places of its values' reversed
 // indices, whose middle bits are `target`: index (a, middle, c) goes to
-// (rev c, target, rev a).
+// (rev c, target, rev a). Rows a and a + tile/2 land side by side
+// (rev(a + tile/2) = rev a + 1 for a < tile/2), so they go out in pairs,
+// two columns at a time.
 void store_tile_reversed(cfloat* values, const tile_layout& layout, int target, const tile_words& t) {
-  for (int c = 0; c < tile; ++c) {
-    word row[tile];
-    for (int a = 0; a < tile; ++a) row[layout.low_reversed[a]] = t[a][c];
-    std::memcpy(values + layout.row_offset(layout.low_reversed[c], target), row, sizeof row);
+  constexpr int half_tile = tile / 2;
+  for (int c = 0; c < tile; c += 2) {
+    cfloat* even_column_row = values + layout.row_offset(layout.low_reversed[c], target);
+    cfloat* odd_column_row = values + layout.row_offset(layout.low_reversed[c + 1], target);
+    for (int a = 0; a < half_tile; ++a) {
+      const __m128i upper = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&t[a][c]));
+      const __m128i lower = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&t[a + half_tile][c]));
+      const int at = layout.low_reversed[a];
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(even_column_row + at), _mm_unpacklo_epi64(upper, lower));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(odd_column_row + at), _mm_unpackhi_epi64(upper, lower));
+    }
   }
 }
 

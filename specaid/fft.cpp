@@ -1,5 +1,5 @@
 #include <algorithm>
-#include <cmath>
+#include <complex>
 
 #include "freeform/stop.h"
 #include "specaid/specaid.h"
@@ -8,7 +8,6 @@
 namespace specaid {
 
 namespace {
-
 
 // Smallest power of two not below n (1 for n <= 1). Wide enough not to
 // overflow for any int n.
