@@ -49,6 +49,19 @@ void load_tile(const cfloat* values, const tile_layout& layout, int middle, tile
   for (int a = 0; a < tile; ++a) std::memcpy(t[a], values + layout.row_offset(a, middle), sizeof t[a]);
 }
 
+// The tile of a real array as complex values (x, +0).
+void load_real_tile(const float* values, const tile_layout& layout, int middle, tile_words& t) {
+  const __m128 zero = _mm_setzero_ps();
+  for (int a = 0; a < tile; ++a) {
+    const float* row = values + layout.row_offset(a, middle);
+    for (int c = 0; c < tile; c += 4) {
+      const __m128 four = _mm_loadu_ps(row + c);
+      _mm_storeu_ps(reinterpret_cast<float*>(&t[a][c]), _mm_unpacklo_ps(four, zero));
+      _mm_storeu_ps(reinterpret_cast<float*>(&t[a][c + 2]), _mm_unpackhi_ps(four, zero));
+    }
+  }
+}
+
 // Writes the tile read at `middle` to the places of its values' reversed
 // indices, whose middle bits are `target`: index (a, middle, c) goes to
 // (rev c, target, rev a). Rows a and a + tile/2 land side by side
@@ -99,6 +112,20 @@ void bit_reverse(cfloat* values, int log2_count) {
       store_tile_reversed(values, layout, middle, second);
     }
     store_tile_reversed(values, layout, target, first);
+  }
+}
+
+void bit_reverse_real(const float* from, cfloat* to, int log2_count) {
+  if (log2_count < tiled_log2_minimum) {
+    const int count = 1 << log2_count;
+    for (int i = 0; i < count; ++i) to[reversed(i, log2_count)] = cfloat(from[i], 0.0f);
+    return;
+  }
+  const tile_layout layout(log2_count);
+  tile_words t;
+  for (int middle = 0; middle < (1 << layout.middle_bits); ++middle) {
+    load_real_tile(from, layout, middle, t);
+    store_tile_reversed(to, layout, reversed(middle, layout.middle_bits), t);
   }
 }
 

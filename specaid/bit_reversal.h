@@ -8,5 +8,8 @@ namespace specaid {
 
 // In place: values i and rev(i) trade places.
 void bit_reverse(cfloat* values, int log2_count);
+// to[rev(i)] = (from[i], 0): a real trace as complex values, reordered on
+// the way; the arrays do not overlap.
+void bit_reverse_real(const float* from, cfloat* to, int log2_count);
 
 }  // namespace specaid

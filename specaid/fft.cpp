@@ -2,6 +2,7 @@
 #include <complex>
 
 #include "freeform/stop.h"
+#include "specaid/four1_stages.h"
 #include "specaid/specaid.h"
 #include "specaid/spectrum_scaling.h"
 
@@ -38,8 +39,7 @@ void forward(const int& nxt, float* trace, int& n, float& dt, cfloat* spectrum, 
   const int length = static_cast<int>(wide_length);
 
   for (int j = std::max(given, 0); j < length; ++j) trace[j] = 0.0f;
-  complex_from_real(trace, work, length);
-  four1(work, length, -1);
+  four1_of_real(trace, work, length, -1);
   scale_spectrum(work, spectrum, length, interval);
 
   nspec = length;

@@ -7,6 +7,7 @@
 #include "specaid/bit_reversal.h"
 #include "specaid/four1_stages.h"
 #include "specaid/specaid.h"
+#include "specaid/spectrum_scaling.h"
 #include "specaid/twiddle_tables.h"
 
 namespace specaid {
@@ -68,6 +69,22 @@ void four1(cfloat* values, int count, int sign) {
 
 void four1_bit_reversed(cfloat* values, int count, int sign) {
   run_stages(values, count, sign, widest_stages());
+}
+
+// Out of the real array straight into bit-reversed order while both arrays
+// fit in the second-level cache; beyond that the copy and the reordering in
+// place are quicker.
+constexpr int fused_copy_log2_maximum = 17;
+
+void four1_of_real(const float* trace, cfloat* work, int count, int sign) {
+  const int log2_count = log2_of(count);
+  if (count >= 1 && log2_count <= fused_copy_log2_maximum) {
+    bit_reverse_real(trace, work, log2_count);
+    four1_bit_reversed(work, count, sign);
+  } else {
+    complex_from_real(trace, work, count);
+    four1(work, count, sign);
+  }
 }
 
 void four1_sse2(cfloat* values, int count, int sign) {

@@ -10,5 +10,8 @@ void complex_from_real(const float* trace, cfloat* work, int length);
 // spectrum(k) = (dt, 0) * (Re + i90 * Im) of work(k), bit for bit as
 // complex arithmetic forms it.
 void scale_spectrum(const cfloat* work, cfloat* spectrum, int length, float interval);
+// The same with 128-bit vectors whatever the processor has; scale_spectrum
+// itself takes them only where AVX is missing.
+void scale_spectrum_sse2(const cfloat* work, cfloat* spectrum, int length, float interval);
 
 }  // namespace specaid

@@ -95,7 +95,7 @@ std::vector<cfloat> reference_spectrum(const std::vector<float>& trace, float dt
 }
 
 TEST(FftIdentity, ForwardSpectrumEqualsReferenceBitForBit) {
-  for (int log2_count : {0, 3, 4, 10, 14}) {
+  for (int log2_count : {0, 3, 4, 10, 14, 18}) {
     SCOPED_TRACE(testing::Message() << "2^" << log2_count);
     const int count = 1 << log2_count;
     const std::vector<cfloat> values = random_values(count, 77u + log2_count, 8);
@@ -128,10 +128,11 @@ TEST(FftIdentity, ScalingEqualsComplexProduct) {
   work.push_back(cfloat(1.0f, 2.0f));  // an odd count leaves one value after the pairs
   volatile float dt_source = 0.025f;
   const float dt = dt_source;  // not a constant the compiler could fold into the product
-  for (std::size_t count : {std::size_t{2}, work.size()}) {
+  for (std::size_t count : {std::size_t{2}, std::size_t{4}, work.size()}) {
     SCOPED_TRACE(testing::Message() << count << " values");
-    std::vector<cfloat> spectrum(count);
+    std::vector<cfloat> spectrum(count), narrow(count);
     specaid::scale_spectrum(work.data(), spectrum.data(), static_cast<int>(count), dt);
+    specaid::scale_spectrum_sse2(work.data(), narrow.data(), static_cast<int>(count), dt);
     const cfloat scale(dt, 0.0f);
     const cfloat i90(0.0f, 1.0f);
     for (std::size_t k = 0; k < count; ++k) {
@@ -139,6 +140,7 @@ TEST(FftIdentity, ScalingEqualsComplexProduct) {
       EXPECT_EQ(std::memcmp(&spectrum[k], &want, sizeof want), 0)
           << "(" << work[k].real() << ", " << work[k].imag() << ") gave (" << spectrum[k].real()
           << ", " << spectrum[k].imag() << "), want (" << want.real() << ", " << want.imag() << ")";
+      EXPECT_EQ(std::memcmp(&narrow[k], &want, sizeof want), 0) << "128-bit vectors, value " << k;
     }
   }
 }
