@@ -6,6 +6,7 @@
 
 #include "specaid/bit_reversal.h"
 #include "specaid/four1_stages.h"
+#include "specaid/processor_features.h"
 #include "specaid/specaid.h"
 #include "specaid/spectrum_scaling.h"
 #include "specaid/twiddle_tables.h"
@@ -36,11 +37,6 @@ void scalar_stages(cfloat* values, int log2_count, const stage_twiddles& tw) {
       }
     }
   }
-}
-
-bool has_avx() {
-  static const bool avx = __builtin_cpu_supports("avx");
-  return avx;
 }
 
 using stages_function = void (*)(cfloat*, int, const stage_twiddles&);

@@ -2,6 +2,8 @@
 
 #include <immintrin.h>
 
+#include "specaid/processor_features.h"
+
 namespace specaid {
 
 namespace {
@@ -88,11 +90,6 @@ __attribute__((target("avx"))) int scale_avx(const cfloat* work, cfloat* spectru
     _mm256_storeu_ps(reinterpret_cast<float*>(spectrum + k), product);
   }
   return _mm256_movemask_ps(both_nan) != 0 ? 0 : k;
-}
-
-bool has_avx() {
-  static const bool avx = __builtin_cpu_supports("avx");
-  return avx;
 }
 
 }  // namespace
