@@ -15,6 +15,12 @@ namespace specaid {
 
 namespace {
 
+// A real trace goes straight into bit-reversed order as complex values up
+// to 2^17 points, where that measured quicker; beyond, the copy followed by
+// the reordering in place is quicker (the two arrays no longer share the
+// caches well).
+constexpr int fused_copy_log2_maximum = 17;
+
 // Arrays under 16 values take the butterflies one at a time, stage by
 // stage.
 constexpr int vector_log2_minimum = 4;
@@ -66,11 +72,6 @@ void four1(cfloat* values, int count, int sign) {
 void four1_bit_reversed(cfloat* values, int count, int sign) {
   run_stages(values, count, sign, widest_stages());
 }
-
-// Out of the real array straight into bit-reversed order while both arrays
-// fit in the second-level cache; beyond that the copy and the reordering in
-// place are quicker.
-constexpr int fused_copy_log2_maximum = 17;
 
 void four1_of_real(const float* trace, cfloat* work, int count, int sign) {
   const int log2_count = log2_of(count);
