@@ -3,11 +3,14 @@
 // example channel and on the same channel with a long extra FIR stage.
 #include <benchmark/benchmark.h>
 
+#include <charconv>
+#include <complex>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "standins/evalresp/number_format.h"
 #include "standins/evalresp/resp_parser.h"
 #include "standins/evalresp/stage_evaluation.h"
 
@@ -50,5 +53,53 @@ void BM_ParseExampleFile(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(standins::evalresp::parse_resp(text));
 }
 BENCHMARK(BM_ParseExampleFile)->Unit(benchmark::kMicrosecond);
+
+// The numbers of one spectrum file at 2^16 + 1 frequencies: frequency,
+// real and imaginary part of the example channel's response.
+std::vector<double> spectrum_numbers() {
+  std::vector<standins::evalresp::channel_epoch> epochs = standins::evalresp::parse_resp(example_resp());
+  std::vector<double> f = bin_frequencies((1 << 16) + 1, 5.0);
+  std::vector<std::complex<double>> h = standins::evalresp::evaluate_response(epochs.front(), f);
+  std::vector<double> numbers;
+  for (std::size_t k = 0; k < f.size(); ++k) {
+    numbers.push_back(f[k]);
+    numbers.push_back(h[k].real());
+    numbers.push_back(h[k].imag());
+  }
+  return numbers;
+}
+
+// The general conversion the writer used before, for comparison.
+void BM_FormatNumbersGeneral(benchmark::State& state) {
+  const std::vector<double> numbers = spectrum_numbers();
+  for (auto _ : state) {
+    std::string out;
+    out.reserve(numbers.size() * 17);
+    for (double v : numbers) {
+      char buffer[40];
+      auto result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 9);
+      out.append(buffer, result.ptr);
+      out += ' ';
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(numbers.size()));
+}
+BENCHMARK(BM_FormatNumbersGeneral)->Unit(benchmark::kMillisecond);
+
+void BM_FormatNumbers(benchmark::State& state) {
+  const std::vector<double> numbers = spectrum_numbers();
+  for (auto _ : state) {
+    std::string out;
+    out.reserve(numbers.size() * 17);
+    for (double v : numbers) {
+      standins::evalresp::append_number_text(out, v);
+      out += ' ';
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(numbers.size()));
+}
+BENCHMARK(BM_FormatNumbers)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,11 +1,18 @@
-// Forward and inverse real-trace transforms at 2^10 .. 2^20 points, and,
-// when built with FFTW, single-precision complex FFTW plans of the same
-// lengths.
+// The transform at 2^10 .. 2^20 points: the real-trace `fft` (forward and
+// inverse), the fast `four1` it runs and the reference routine, and, when
+// built with FFTW, FFTW's single-precision complex and real-input
+// transforms of the same lengths, planned with FFTW_MEASURE. Every
+// benchmark is repeated and the medians are compared at the end: the
+// ratios of `fft` forward to FFTW at 2^14 and 2^20.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
 #include <vector>
 
+#include "specaid/four1_reference.h"
 #include "specaid/specaid.h"
 
 #ifdef FFT_BENCH_WITH_FFTW
@@ -15,11 +22,13 @@
 namespace {
 
 constexpr int capacity = 1 << 20;
+constexpr int repetitions = 15;
 
 struct transform_arrays {
   std::vector<float> trace = std::vector<float>(capacity);
   std::vector<specaid::cfloat> spectrum = std::vector<specaid::cfloat>(capacity);
   std::vector<specaid::cfloat> work = std::vector<specaid::cfloat>(capacity);
+  std::vector<specaid::cfloat> values = std::vector<specaid::cfloat>(capacity);
 };
 
 transform_arrays& arrays() {
@@ -27,8 +36,10 @@ transform_arrays& arrays() {
   return a;
 }
 
+float sample(int j) { return std::sin(0.01f * j) + 0.1f * std::cos(0.37f * j); }
+
 void fill_trace(std::vector<float>& trace, int n) {
-  for (int j = 0; j < n; ++j) trace[j] = std::sin(0.01f * j) + 0.1f * std::cos(0.37f * j);
+  for (int j = 0; j < n; ++j) trace[j] = sample(j);
 }
 
 void forward(transform_arrays& a, int n) {
@@ -66,17 +77,41 @@ void BM_fft_inverse(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
 }
 
-BENCHMARK(BM_fft_forward)->Arg(1 << 10)->Arg(1 << 14)->Arg(1 << 17)->Arg(1 << 20);
-BENCHMARK(BM_fft_inverse)->Arg(1 << 10)->Arg(1 << 14)->Arg(1 << 17)->Arg(1 << 20);
+// The complex transforms alone, in place on a copy of the same trace (the
+// copy is timed too, as `fft` times its own).
+template <void (*Transform)(specaid::cfloat*, int, int)>
+void BM_complex(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  transform_arrays& a = arrays();
+  for (int j = 0; j < n; ++j) a.work[j] = specaid::cfloat(sample(j), 0.0f);
+  for (auto _ : state) {
+    std::copy(a.work.begin(), a.work.begin() + n, a.values.begin());
+    Transform(a.values.data(), n, -1);
+    benchmark::DoNotOptimize(a.values.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_four1(benchmark::State& state) { BM_complex<specaid::four1>(state); }
+void BM_four1_reference(benchmark::State& state) { BM_complex<specaid::four1_reference>(state); }
+
+#define TRANSFORM_LENGTHS \
+  Arg(1 << 10)->Arg(1 << 14)->Arg(1 << 17)->Arg(1 << 20)->Repetitions(repetitions)->ReportAggregatesOnly(true)
+
+BENCHMARK(BM_fft_forward)->TRANSFORM_LENGTHS;
+BENCHMARK(BM_fft_inverse)->TRANSFORM_LENGTHS;
+BENCHMARK(BM_four1)->TRANSFORM_LENGTHS;
+BENCHMARK(BM_four1_reference)->TRANSFORM_LENGTHS;
 
 #ifdef FFT_BENCH_WITH_FFTW
-void run_fftw(benchmark::State& state, int sign) {
+void BM_fftw_complex(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   auto* in = static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * n));
   auto* out = static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * n));
-  fftwf_plan plan = fftwf_plan_dft_1d(n, in, out, sign, FFTW_ESTIMATE);
+  fftwf_plan plan = fftwf_plan_dft_1d(n, in, out, FFTW_FORWARD, FFTW_MEASURE);
   for (int j = 0; j < n; ++j) {
-    in[j][0] = std::sin(0.01f * j) + 0.1f * std::cos(0.37f * j);
+    in[j][0] = sample(j);
     in[j][1] = 0.0f;
   }
   for (auto _ : state) {
@@ -90,11 +125,62 @@ void run_fftw(benchmark::State& state, int sign) {
   fftwf_free(in);
 }
 
-void BM_fftw_forward(benchmark::State& state) { run_fftw(state, FFTW_FORWARD); }
-void BM_fftw_inverse(benchmark::State& state) { run_fftw(state, FFTW_BACKWARD); }
+void BM_fftw_real(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  auto* in = static_cast<float*>(fftwf_malloc(sizeof(float) * n));
+  auto* out = static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * (n / 2 + 1)));
+  fftwf_plan plan = fftwf_plan_dft_r2c_1d(n, in, out, FFTW_MEASURE);
+  for (int j = 0; j < n; ++j) in[j] = sample(j);
+  for (auto _ : state) {
+    fftwf_execute(plan);
+    benchmark::DoNotOptimize(out);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+  fftwf_destroy_plan(plan);
+  fftwf_free(out);
+  fftwf_free(in);
+}
 
-BENCHMARK(BM_fftw_forward)->Arg(1 << 10)->Arg(1 << 14)->Arg(1 << 17)->Arg(1 << 20);
-BENCHMARK(BM_fftw_inverse)->Arg(1 << 10)->Arg(1 << 14)->Arg(1 << 17)->Arg(1 << 20);
+BENCHMARK(BM_fftw_complex)->TRANSFORM_LENGTHS;
+BENCHMARK(BM_fftw_real)->TRANSFORM_LENGTHS;
 #endif
 
+// Keeps the median time of every benchmark as it is reported.
+class median_reporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs)
+      if (run.aggregate_name == "median") medians_[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  void print_ratio(const std::string& name, const std::string& peer, int n) const {
+    const auto a = medians_.find(name + "/" + std::to_string(n));
+    const auto b = medians_.find(peer + "/" + std::to_string(n));
+    if (a == medians_.end() || b == medians_.end()) return;
+    std::printf("%-18s / %-16s at %7d: %8.4f / %8.4f ms = %.2f\n", name.c_str(), peer.c_str(), n,
+                a->second / 1e6, b->second / 1e6, a->second / b->second);
+  }
+
+ private:
+  std::map<std::string, double> medians_;
+};
+
 }  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  median_reporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\nRatios of medians (real time):\n");
+  for (int n : {1 << 14, 1 << 20}) {
+    reporter.print_ratio("BM_fft_forward", "BM_fftw_complex", n);
+    reporter.print_ratio("BM_fft_forward", "BM_fftw_real", n);
+    reporter.print_ratio("BM_four1", "BM_fftw_complex", n);
+    reporter.print_ratio("BM_four1", "BM_four1_reference", n);
+  }
+  benchmark::Shutdown();
+  return 0;
+}

@@ -47,6 +47,16 @@ bool read_event_list(const std::string& text, event_record& event, std::string& 
       return false;
     }
   }
+  // A value too large for a 32-bit float reads as infinite; neither it nor
+  // a NaN can stand in a header field or the log.
+  position = 0;
+  for (const list_value& v : list_values) {
+    ++position;
+    if (v.real && !std::isfinite(event.*v.real)) {
+      problem = "cannot use value " + std::to_string(position) + " (" + v.name + ") of \"event.list\"";
+      return false;
+    }
+  }
   // The origin time takes the whole seconds as an integer.
   if (!(std::fabs(event.seconds) < 2147483648.0f)) {
     problem = "cannot use value 9 (seconds) of \"event.list\"";

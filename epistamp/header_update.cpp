@@ -1,14 +1,15 @@
 #include "epistamp/header_update.h"
 
 #include "freeform/output.h"
-#include "traceio/sac.h"
 
 namespace epistamp {
 
 namespace {
 
-constexpr const char* reference_fields[6] = {"NZYEAR", "NZJDAY", "NZHOUR",
-                                             "NZMIN",  "NZSEC",  "NZMSEC"};
+using traceio::field;
+
+constexpr field reference_fields[6] = {field::NZYEAR, field::NZJDAY, field::NZHOUR,
+                                       field::NZMIN,  field::NZSEC,  field::NZMSEC};
 
 std::string time_line(const date_time& t) {
   return freeform::format_line(t[0], t[1], t[2], t[3], t[4], t[5]);
@@ -17,44 +18,46 @@ std::string time_line(const date_time& t) {
 }  // namespace
 
 stamp_result update_header(const event_record& event, const date_time& origin,
-                           const name_field& name, const trace_read& read, std::string& log_block) {
-  int nerr = 0;
+                           const name_field& name, const trace_read& read, traceio::header& h,
+                           std::string& log_block) {
   date_time header_time{};
-  for (int i = 0; i < 6; ++i) traceio::getnhv(reference_fields[i], header_time[i], nerr);
-  for (int i = 0; i < 6; ++i) traceio::setnhv(reference_fields[i], origin[i], nerr);
+  for (int i = 0; i < 6; ++i) header_time[i] = h.integer(reference_fields[i]);
+  for (int i = 0; i < 6; ++i) h.set_integer(reference_fields[i], origin[i]);
   log_block += freeform::format_line(name, ": read time from SAC file:");
   log_block += time_line(header_time);
   log_block += freeform::format_line(name, ": inserted origin time:");
   log_block += time_line(origin);
 
-  float dt = 0.0f;
-  ddttm(header_time, origin, dt);
+  // ddttm would say "ERROR: unequal years" at once; the caller says it in
+  // the order of the files.
   if (header_time[0] != origin[0]) {
     log_block += freeform::format_line(name, ": not stamped: unequal years");
     return stamp_result::unequal_years;
   }
+  float dt = 0.0f;
+  ddttm(header_time, origin, dt);
 
-  traceio::setfhv("O", 0.0f, nerr);
+  h.set_real(field::O, 0.0f);
   const float begin = read.begin + dt;
-  traceio::setfhv("B", begin, nerr);
+  h.set_real(field::B, begin);
   log_block += freeform::format_line(name, ": begin time shifted by", dt, " s");
-  traceio::setfhv("E", begin + static_cast<float>(read.count - 1) * read.delta, nerr);
-  traceio::setihv("IZTYPE", "IO", nerr);
-  traceio::setihv("idep", "IUNKN", nerr);
-  traceio::setfhv("EVLA", event.latitude, nerr);
-  traceio::setfhv("EVLO", event.longitude, nerr);
-  traceio::setfhv("EVDP", event.depth, nerr);
-  traceio::setfhv("EVEL", traceio::undefined_real, nerr);
+  h.set_real(field::E, begin + static_cast<float>(read.count - 1) * read.delta);
+  h.set_enum(field::IZTYPE, "IO");
+  h.set_enum(field::IDEP, "IUNKN");
+  h.set_real(field::EVLA, event.latitude);
+  h.set_real(field::EVLO, event.longitude);
+  h.set_real(field::EVDP, event.depth);
+  h.set_real(field::EVEL, traceio::undefined_real);
   log_block += freeform::format_line(name, ": event coordinates:", event.latitude, event.longitude,
-                               event.depth);
-  traceio::setfhv("USER8", event.mb, nerr);
-  traceio::setfhv("USER9", event.ms, nerr);
-  traceio::setfhv("USER7", event.mw, nerr);
-  traceio::setfhv("USER6", event.ml, nerr);
-  traceio::setlhv("LCALDA", true, nerr);
-  traceio::setlhv("LOVROK", true, nerr);
-  traceio::setlhv("LEVEN", true, nerr);
-  traceio::setihv("IFTYPE", "ITIME", nerr);
+                                     event.depth);
+  h.set_real(field::USER8, event.mb);
+  h.set_real(field::USER9, event.ms);
+  h.set_real(field::USER7, event.mw);
+  h.set_real(field::USER6, event.ml);
+  h.set_logical(field::LCALDA, true);
+  h.set_logical(field::LOVROK, true);
+  h.set_logical(field::LEVEN, true);
+  h.set_enum(field::IFTYPE, "ITIME");
   return stamp_result::stamped;
 }
 

@@ -5,7 +5,8 @@
 namespace figures {
 
 bool write_figure(const std::string& path, std::string_view svg) {
-  return posixio::replace_file(path, svg) == posixio::replace_result::ok;
+  return posixio::replace_file(path, svg, posixio::replace_mode::scratch) ==
+         posixio::replace_result::ok;
 }
 
 }  // namespace figures

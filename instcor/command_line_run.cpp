@@ -9,7 +9,7 @@
 #include "instcor/command_line.h"
 #include "instcor/output_names.h"
 #include "posixio/exit_status.h"
-#include "posixio/program_info.h"
+#include "posixio/common_options.h"
 
 namespace instcor {
 

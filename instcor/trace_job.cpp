@@ -214,7 +214,8 @@ void run_trace_job(const trace_job& job, const command_line& options) {
   run();
 
   const written_output w = read_written_output(options);
-  if (posixio::replace_file(output, w.bytes) != posixio::replace_result::ok)
+  if (posixio::replace_file(output, w.bytes, posixio::replace_mode::scratch) !=
+      posixio::replace_result::ok)
     not_corrected("cannot write the output " + job.output);
   write_result(job, options, w);
   posixio::end_run(posixio::exit_status::success);

@@ -1,32 +1,21 @@
 #pragma once
-// Replacing a file atomically: the new content goes to a temporary file in
-// the same directory, is synced, and is then renamed over the name. A failed
-// write leaves any existing file as it was and removes the temporary file;
-// exceeding the file-size limit is a failed write, not the end of the
-// program.
+// Replacing one file atomically and durably: the steps of replacement.h in
+// one call (write and sync a temporary file, rename it over the file, sync
+// the directory).
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "posixio/file_io.h"
+#include "posixio/replacement.h"
 
 namespace posixio {
 
-enum class replace_result { ok, cannot_create, write_failed };
-
-// What becomes of the name's permissions and of a link at the name.
-enum class replace_mode {
-  // The new file gets the permissions a freshly created file would get
-  // (0666 less the umask); a symbolic link at the name is itself replaced,
-  // never followed.
-  fresh_file,
-};
-
-// Writes the pieces one after the other as the new content of path.
+// Writes the pieces one after the other as the new content of path. On a
+// failure errno says why.
 replace_result replace_file(const std::string& path, std::span<const byte_span> pieces,
-                            replace_mode mode = replace_mode::fresh_file);
-replace_result replace_file(const std::string& path, std::string_view content,
-                            replace_mode mode = replace_mode::fresh_file);
+                            replace_mode mode);
+replace_result replace_file(const std::string& path, std::string_view content, replace_mode mode);
 
 // For content that another writer produces (a program's standard output,
 // say): a new, empty file beside path, open for writing, with the

@@ -1,29 +1,14 @@
 #include <algorithm>
-#include <cmath>
-#include <utility>
+#include <complex>
 
 #include "freeform/stop.h"
+#include "specaid/four1_stages.h"
 #include "specaid/specaid.h"
+#include "specaid/spectrum_scaling.h"
 
 namespace specaid {
 
 namespace {
-
-constexpr double two_pi = 6.28318530717959;
-constexpr cfloat i90(0.0f, 1.0f);
-
-void bit_reverse(cfloat* values, int count) {
-  int j = 0;
-  for (int i = 0; i < count; ++i) {
-    if (j > i) std::swap(values[i], values[j]);
-    int m = count / 2;
-    while (m >= 1 && j >= m) {
-      j -= m;
-      m /= 2;
-    }
-    j += m;
-  }
-}
 
 // Smallest power of two not below n (1 for n <= 1). Wide enough not to
 // overflow for any int n.
@@ -54,10 +39,8 @@ void forward(const int& nxt, float* trace, int& n, float& dt, cfloat* spectrum, 
   const int length = static_cast<int>(wide_length);
 
   for (int j = std::max(given, 0); j < length; ++j) trace[j] = 0.0f;
-  for (int j = 0; j < length; ++j) work[j] = cfloat(trace[j], 0.0f);
-  four1(work, length, -1);
-  const cfloat scale(interval, 0.0f);
-  for (int k = 0; k < length; ++k) spectrum[k] = scale * (work[k].real() + i90 * work[k].imag());
+  four1_of_real(trace, work, length, -1);
+  scale_spectrum(work, spectrum, length, interval);
 
   nspec = length;
   df = 1.0f / (static_cast<float>(length) * interval);
@@ -89,33 +72,6 @@ void inverse(const int& nxt, float* trace, int& n, float& dt, cfloat* spectrum, 
 }
 
 }  // namespace
-
-void four1(cfloat* values, int count, int sign) {
-  bit_reverse(values, count);
-  for (int half = 1; half < count; half *= 2) {
-    const int block = 2 * half;
-    const double theta = sign * two_pi / block;
-    const double s = std::sin(0.5 * theta);
-    const double wpr = -2.0 * s * s;
-    const double wpi = std::sin(theta);
-    double wr = 1.0;
-    double wi = 0.0;
-    for (int m = 0; m < half; ++m) {
-      const float swr = static_cast<float>(wr);
-      const float swi = static_cast<float>(wi);
-      for (int i = m; i < count; i += block) {
-        const int j = i + half;
-        const float tr = swr * values[j].real() - swi * values[j].imag();
-        const float ti = swr * values[j].imag() + swi * values[j].real();
-        values[j] = cfloat(values[i].real() - tr, values[i].imag() - ti);
-        values[i] = cfloat(values[i].real() + tr, values[i].imag() + ti);
-      }
-      const double previous_wr = wr;
-      wr = wr + wr * wpr - wi * wpi;
-      wi = wi + wi * wpr + previous_wr * wpi;
-    }
-  }
-}
 
 void fft(const int& nxt, float* trace, int& n, float& dt, const int& direction, cfloat* spectrum,
          int& nspec, float& df, int& cmplt, cfloat* work) {

@@ -60,10 +60,13 @@ void load_messages() {
   for (std::string_view line : freeform::lines_of(text)) parse_line(line, table.texts);
 }
 
-void report(int number, std::string_view detail) {
-  std::string said;
+std::string message_text(int number) {
   auto text = messages().texts.find(number);
-  if (text != messages().texts.end()) said = text->second;
+  return text == messages().texts.end() ? std::string() : text->second;
+}
+
+std::string message_line(int number, std::string_view detail) {
+  std::string said = message_text(number);
   if (!detail.empty()) {
     if (!said.empty()) said += ' ';
     said += detail;
@@ -74,7 +77,9 @@ void report(int number, std::string_view detail) {
     line += ": ";
     line += said;
   }
-  write_error_line(line);
+  return line + '\n';
 }
+
+void report(int number, std::string_view detail) { posixio::write_all(2, message_line(number, detail)); }
 
 }  // namespace traceio::detail

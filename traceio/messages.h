@@ -2,6 +2,7 @@
 // Error messages of the trace-file operations: one line on the error stream
 // with the error number and its text from the message file in the
 // directory named by SACAUX.
+#include <string>
 #include <string_view>
 
 namespace traceio::detail {
@@ -13,5 +14,9 @@ void load_messages();
 
 // Writes "ERROR number: text detail" as one line to the error stream.
 void report(int number, std::string_view detail);
+// That line, with its line end, and the text of the number alone (empty
+// when the message file has none).
+std::string message_line(int number, std::string_view detail);
+std::string message_text(int number);
 
 }  // namespace traceio::detail

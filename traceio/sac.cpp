@@ -85,7 +85,7 @@ int write_in_memory(std::string_view name, const float* x_samples, const float* 
     return values ? std::span<const float>(values, static_cast<std::size_t>(npts))
                   : std::span<const float>();
   };
-  int nerr = write_trace(name, h, section(samples), section(x_samples));
+  int nerr = write_trace(name, h, section(samples), section(x_samples), posixio::replace_mode::scratch);
   return nerr == 0 ? 0 : fail(nerr, name);
 }
 
@@ -183,6 +183,18 @@ void setihv(std::string_view field_name, std::string_view value_name, int& nerr)
 
 void report_error(int nerr, std::string_view name) {
   detail::report(nerr, without_trailing_blanks(name));
+}
+
+void load_messages() { detail::load_messages(); }
+
+std::string error_line(int nerr, std::string_view name) {
+  return detail::message_line(nerr, without_trailing_blanks(name));
+}
+
+std::string error_text(int nerr) {
+  std::string text = detail::message_text(nerr);
+  if (!text.empty() && text.back() == ':') text.pop_back();
+  return text.empty() ? "error " + std::to_string(nerr) : text;
 }
 
 }  // namespace traceio

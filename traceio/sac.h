@@ -11,7 +11,11 @@
 // 8 characters.
 //
 // These operations are a thin layer over the core of trace.h; they add the
-// one header in memory and the messages of messages.h.
+// one header in memory and the messages of messages.h. wsac0 and wsac1
+// write scratch files and outputs of a program (posixio::replace_mode::
+// scratch: fresh permissions, a link at the name replaced); a user's file
+// rewritten in place goes through the core's trace_write with
+// replace_mode::user_file.
 #include <string>
 #include <string_view>
 
@@ -55,5 +59,14 @@ void adopt_trace(std::string_view name, trace& read, int& nerr);
 // Writes the message of an error number that the operations leave to their
 // caller (108 from rsac1), in the form the operations write theirs.
 void report_error(int nerr, std::string_view name);
+
+// For a program that gathers its messages before writing them: the message
+// file read as the first rsac1 or wsac1 reads it (ending the run when
+// SACAUX is not set), the line the operations write for an error number
+// (with its line end), and the text of the number alone, without a final
+// colon ("error NUMBER" when the message file has none).
+void load_messages();
+std::string error_line(int nerr, std::string_view name);
+std::string error_text(int nerr);
 
 }  // namespace traceio

@@ -1,5 +1,6 @@
 #include "traceio/trace.h"
 
+#include <cstring>
 #include <string>
 
 #include "freeform/fixed_text.h"
@@ -41,31 +42,90 @@ outcome<trace> read_trace(std::string_view path) {
     nerr = detail::read_samples(file, t.second.data(), count);
   }
   if (nerr != 0) return outcome<trace>::failure(nerr);
+  t.order = file.swapped ? byte_order::swapped : byte_order::machine;
   return t;
 }
 
-int write_trace(std::string_view path, const header& h, std::span<const float> samples,
-                std::span<const float> second, posixio::replace_mode mode) {
+namespace {
+
+// The file's words in the other byte order: every number word of the
+// header and every sample swapped, the text as it is.
+struct swapped_copy {
+  std::vector<std::uint32_t> header_words;
+  std::vector<std::uint32_t> samples;
+  std::vector<std::uint32_t> second;
+};
+
+std::vector<std::uint32_t> swapped_words(const void* words, std::size_t count) {
+  std::vector<std::uint32_t> copy(count);
+  if (count > 0) std::memcpy(copy.data(), words, 4 * count);
+  detail::swap_words(copy.data(), count);
+  return copy;
+}
+
+}  // namespace
+
+trace_write::trace_write(std::string_view path, const header& h, std::span<const float> samples,
+                         std::span<const float> second, posixio::replace_mode mode,
+                         byte_order order) {
   std::int32_t npts = h.integer(field::NPTS);
-  if (npts < 0) return err_no_npts;
+  if (npts < 0) {
+    error_ = err_no_npts;
+    return;
+  }
   const auto count = static_cast<std::size_t>(npts);
   const bool paired = data_sections(h) == 2;
-  if (samples.size() < count || (paired && second.size() < count)) return err_write_failed;
+  if (samples.size() < count || (paired && second.size() < count)) {
+    error_ = err_write_failed;
+    return;
+  }
+  const auto& words = detail::header_storage::of(h);
+  swapped_copy swapped;
+  posixio::byte_span pieces[] = {
+      {words.data(), header_bytes}, {samples.data(), count * 4}, {second.data(), count * 4}};
+  if (order == byte_order::swapped) {
+    swapped.header_words.assign(words.begin(), words.end());
+    detail::swap_words(swapped.header_words.data(), number_words);
+    swapped.samples = swapped_words(samples.data(), count);
+    pieces[0].data = swapped.header_words.data();
+    pieces[1].data = swapped.samples.data();
+    if (paired) {
+      swapped.second = swapped_words(second.data(), count);
+      pieces[2].data = swapped.second.data();
+    }
+  }
+  file_.emplace(std::string(freeform::without_trailing_blanks(path)),
+                std::span<const posixio::byte_span>(pieces, paired ? 3 : 2), mode);
+  take_result(file_->result());
+}
 
-  const posixio::byte_span pieces[] = {
-      {detail::header_storage::of(h).data(), header_bytes},
-      {samples.data(), count * 4},
-      {second.data(), count * 4}};
-  switch (posixio::replace_file(std::string(freeform::without_trailing_blanks(path)),
-                                std::span(pieces, paired ? 3 : 2), mode)) {
+void trace_write::take_result(posixio::replace_result result) {
+  switch (result) {
     case posixio::replace_result::ok:
-      return 0;
+      error_ = 0;
+      return;
     case posixio::replace_result::cannot_create:
-      return err_cannot_create;
+      error_ = err_cannot_create;
+      break;
     case posixio::replace_result::write_failed:
+      error_ = err_write_failed;
       break;
   }
-  return err_write_failed;
+  system_error_ = file_->error();
+}
+
+int trace_write::commit() {
+  if (error_ != 0 || !file_) return error_;
+  take_result(file_->commit());
+  return error_;
+}
+
+int write_trace(std::string_view path, const header& h, std::span<const float> samples,
+                std::span<const float> second, posixio::replace_mode mode, byte_order order) {
+  trace_write w(path, h, samples, second, mode, order);
+  const int nerr = w.commit();
+  if (nerr == 0) posixio::sync_directory(w.directory());
+  return nerr;
 }
 
 }  // namespace traceio

@@ -3,22 +3,27 @@
 // header and its samples, read and written by functions that take all
 // their state as arguments and keep none.
 //
-// Byte order: a file is written in the machine's byte order. Either order
-// is read: the one in which NVHDR holds a version in 1..6. Every 4-byte
-// word of the numbers and of the data is swapped in the other order; the
-// 192 bytes of text never are.
+// Byte order: the programs write their files in the machine's byte order;
+// a file may be rewritten in the order it was read in. Either order is
+// read: the one in which NVHDR holds a version in 1..6. Every 4-byte word
+// of the numbers and of the data is swapped in the other order; the 192
+// bytes of text never are.
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
 
-#include "posixio/replace_file.h"
+#include "posixio/replacement.h"
 #include "traceio/errors.h"
 #include "traceio/header.h"
 
 namespace traceio {
+
+enum class byte_order { machine, swapped };
 
 struct trace {
   traceio::header header;
@@ -26,6 +31,7 @@ struct trace {
   // The second data section where the file has one (see data_sections):
   // the independent variable, or the phase or imaginary part of a spectrum.
   std::vector<float> second;
+  byte_order order = byte_order::machine;  // the file's, as read
 };
 
 // A value or the error number of the failure that took its place.
@@ -63,12 +69,37 @@ float end_time(float begin, std::int32_t count, float delta);
 outcome<header> read_header(std::string_view path);
 outcome<trace> read_trace(std::string_view path);
 
-// Writes the header unchanged and NPTS values of samples, and of second
-// when the header calls for a second section. Errors: 1382 (NPTS negative),
-// 101 (cannot create), 115 (a section is shorter than NPTS, or the write
-// failed). 0 on success.
+// A trace file in two steps, for a program that overlaps the writes of
+// several traces (see posixio/replacement.h): the new file is written and
+// synced when the trace_write is made, and put in place by commit(). The
+// header goes out unchanged with NPTS values of samples, and of second
+// when the header calls for a second section. Errors: 1382 (NPTS
+// negative), 101 (cannot create), 115 (a section is shorter than NPTS, or
+// the write failed); system_error() then holds the errno, when there is
+// one.
+class trace_write {
+ public:
+  trace_write(std::string_view path, const header& h, std::span<const float> samples,
+              std::span<const float> second, posixio::replace_mode mode,
+              byte_order order = byte_order::machine);
+  int error() const { return error_; }
+  int system_error() const { return system_error_; }
+  // 0 when the trace is in place; the directory must then still be synced
+  // for the rename to be durable.
+  int commit();
+  std::string directory() const { return file_ ? file_->directory() : std::string(); }
+
+ private:
+  void take_result(posixio::replace_result result);
+
+  std::optional<posixio::replacement> file_;
+  int error_ = 0;
+  int system_error_ = 0;
+};
+
+// A trace_write committed and its directory synced: 0 or its error.
 int write_trace(std::string_view path, const header& h, std::span<const float> samples,
-                std::span<const float> second = {},
-                posixio::replace_mode mode = posixio::replace_mode::fresh_file);
+                std::span<const float> second, posixio::replace_mode mode,
+                byte_order order = byte_order::machine);
 
 }  // namespace traceio

@@ -18,17 +18,6 @@ bool is_known_version(std::uint32_t w) {
   return version >= 1 && version <= 6;
 }
 
-// Swaps the byte order of each 4-byte word in place.
-void swap_words(void* words, std::size_t count) {
-  auto* bytes = static_cast<unsigned char*>(words);
-  for (std::size_t i = 0; i < count; ++i) {
-    std::uint32_t w;
-    std::memcpy(&w, bytes + 4 * i, 4);
-    w = __builtin_bswap32(w);
-    std::memcpy(bytes + 4 * i, &w, 4);
-  }
-}
-
 // The size in bytes a file with this header must have at least, or -1 when
 // NPTS makes no sense.
 long long needed_size(const header& h) {
@@ -41,6 +30,16 @@ long long needed_size(const header& h) {
 }
 
 }  // namespace
+
+void swap_words(void* words, std::size_t count) {
+  auto* bytes = static_cast<unsigned char*>(words);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::uint32_t w;
+    std::memcpy(&w, bytes + 4 * i, 4);
+    w = __builtin_bswap32(w);
+    std::memcpy(bytes + 4 * i, &w, 4);
+  }
+}
 
 int open_trace(const std::string& path, opened_trace& trace) {
   trace.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

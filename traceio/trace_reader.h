@@ -30,6 +30,9 @@ struct opened_trace {
   }
 };
 
+// Swaps the byte order of each 4-byte word in place.
+void swap_words(void* words, std::size_t count);
+
 // Opens the file and reads its header; the file is left positioned at the
 // first sample. Returns 0 or an error number (108, 1317, 1380, 1381).
 int open_trace(const std::string& path, opened_trace& trace);

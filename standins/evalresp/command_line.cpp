@@ -80,9 +80,14 @@ void set_positionals(request& r, const std::vector<std::string>& p) {
 request parse_command_line(const std::vector<std::string>& args) {
   request r;
   std::vector<std::string> positionals;
+  bool options_done = false;  // after "--" every word is an argument
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& word = args[i];
-    if (word == "-x") {
+    if (!options_done && word == "--") {
+      options_done = true;
+    } else if (options_done) {
+      positionals.push_back(word);
+    } else if (word == "-x") {
       r.stationxml = true;
     } else if (is_option(word)) {
       if (i + 1 == args.size()) throw usage_error(word + " needs a value");

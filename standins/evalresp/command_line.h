@@ -1,7 +1,7 @@
 #pragma once
 // The command line: STA CHA YEAR JDAY FMIN FMAX NFREQ, then the options
 // -u dis|vel|acc, -s lin|log, -r cs|ap, -f FILE and -x (the file is
-// StationXML) in any order.
+// StationXML) in any order; after "--" every word is an argument.
 #include <optional>
 #include <stdexcept>
 #include <string>

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "posixio/common_options.h"
 #include "posixio/exit_status.h"
 #include "posixio/file_io.h"
-#include "posixio/program_info.h"
 #include "posixio/replace_file.h"
 #include "standins/evalresp/channel_selection.h"
 #include "standins/evalresp/command_line.h"
@@ -131,7 +131,7 @@ std::string name_for(const char* prefix, const found_channel& c) {
 }
 
 void write(const std::string& name, const std::string& content) {
-  if (posixio::replace_file(name, content) != posixio::replace_result::ok)
+  if (posixio::replace_file(name, content, posixio::replace_mode::scratch) != posixio::replace_result::ok)
     fail(name + ": cannot write the file");
 }
 
@@ -159,10 +159,16 @@ void run(const request& r) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  posixio::answer_help_or_version(argc, argv, "evalresp", usage_text);
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  for (const std::string& arg : args) {
+    const posixio::common_option option = posixio::common_option_of(arg);
+    if (option == posixio::common_option::end_of_options) break;
+    if (option != posixio::common_option::none)
+      posixio::answer_common_option(option, "evalresp", usage_text);
+  }
   request r;
   try {
-    r = parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
+    r = parse_command_line(args);
   } catch (const usage_error& e) {
     std::string usage = usage_text;
     if (!usage.empty() && usage.back() == '\n') usage.pop_back();

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "standins/evalresp/number_format.h"
+
 namespace standins::evalresp {
 
 std::string output_file_name(std::string_view prefix, const channel_epoch& epoch) {
@@ -15,11 +17,7 @@ std::string output_file_name(std::string_view prefix, const channel_epoch& epoch
 
 namespace {
 
-void append_number(std::string& out, double value) {
-  char buffer[40];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 9);
-  out.append(buffer, result.ptr);
-}
+void append_number(std::string& out, double value) { append_number_text(out, value); }
 
 template <typename Columns>
 std::string format_lines(const std::vector<double>& f, std::size_t per_line, Columns columns) {

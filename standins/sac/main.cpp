@@ -12,20 +12,39 @@
 #include <string_view>
 
 #include "freeform/words.h"
+#include "posixio/common_options.h"
 #include "posixio/exit_status.h"
 #include "posixio/file_io.h"
-#include "posixio/program_info.h"
 #include "standins/sac/command_line.h"
 #include "standins/sac/commands.h"
 #include "standins/sac/session.h"
 
+namespace {
+
+constexpr std::string_view usage = "usage: sac [-h] [-V] [--] COMMAND-FILE";
+
+// The command file named on the command line.
+const char* command_file(int argc, char** argv) {
+  int first = 1;
+  if (argc > 1) {
+    const posixio::common_option option = posixio::common_option_of(argv[1]);
+    if (option == posixio::common_option::help || option == posixio::common_option::version)
+      posixio::answer_common_option(option, "sac", usage);
+    if (option == posixio::common_option::end_of_options) first = 2;
+  }
+  if (argc != first + 1 || (first == 1 && posixio::looks_like_option(argv[first])))
+    posixio::end_with_usage(usage);
+  return argv[first];
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  posixio::answer_help_or_version(argc, argv, "sac", "usage: sac COMMAND-FILE");
-  if (argc != 2) posixio::end_run(posixio::exit_status::input_error, "usage: sac COMMAND-FILE");
+  const char* file = command_file(argc, argv);
   std::string text;
-  if (!posixio::read_file(argv[1], text))
+  if (!posixio::read_file(file, text))
     posixio::end_run(posixio::exit_status::failure, std::string("sac: cannot read command file ") +
-                                                        argv[1] + ": " + std::strerror(errno));
+                                                        file + ": " + std::strerror(errno));
   standins::sac::session run;
   for (std::string_view line : freeform::lines_of(text)) {
     if (run.finished) break;

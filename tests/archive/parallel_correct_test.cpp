@@ -48,7 +48,7 @@ void write_piece(const traceio::trace& record, int first, int count, const std::
   h.set_real(field::E, traceio::end_time(begin, count, delta));
   h.set_text(field::KHOLE, location);
   const std::span<const float> samples(record.samples.data() + first, static_cast<std::size_t>(count));
-  ASSERT_EQ(traceio::write_trace(path, h, samples), 0) << path;
+  ASSERT_EQ(traceio::write_trace(path, h, samples, {}, posixio::replace_mode::scratch), 0) << path;
 }
 
 class ParallelCorrect : public ::testing::Test {

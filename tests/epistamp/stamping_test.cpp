@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <ostream>
 #include <string>
 
@@ -220,18 +221,60 @@ TEST_F(Stamping, NoArgumentsStillLogsTheRun) {
   EXPECT_EQ(log(), run_lines());
 }
 
-TEST_F(Stamping, LongArgumentIsCutTo72Characters) {
-  const std::string name72 = std::string(68, 'n') + ".sac";
+// Traces are rewritten several at a time; a file named again, by the same
+// name or through a link, is read only once its first rewrite is in place.
+TEST_F(Stamping, FileNamedAgainIsStampedAgainFromItsFirstStamp) {
   const sac_bytes input = velocity_trace();
-  input.write(path(name72));
+  input.write(path("a.sac"));
+  std::filesystem::create_symlink("a.sac", path("link.sac"));
+  put("event.list", event_list);
+
+  auto r = run({"a.sac", "link.sac", "a.sac"});
+
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(trace_file_of(contents("a.sac")),
+            trace_file_of(stamped(input, origin_2004, 10.0f, 59.5f).bytes()));
+  const std::string origin = "2004 100 12 30 15 250";
+  EXPECT_EQ(log(), run_lines() + log_block("a.sac", "2004 100 12 30 25 250", origin, "10.0") +
+                       log_block("link.sac", origin, origin, "0.0") +
+                       log_block("a.sac", origin, origin, "0.0"));
+}
+
+// The name field of the log and the terminal holds 72 characters; the file
+// is found by the whole argument, never by its first 72 characters.
+TEST_F(Stamping, LongArgumentNamesItsOwnFileAndTheLogShowsItsFirst72Characters) {
+  const std::string name72 = std::string(68, 'n') + ".sac";
+  const std::string longer = name72 + "-and-more";
+  const sac_bytes input = velocity_trace();
+  const std::string other = velocity_trace(20).bytes();
+  input.write(path(longer));
+  put(name72, other);
+  put("event.list", event_list);
+
+  auto r = run({longer});
+
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, " writing sac file " + name72 + "\n");
+  EXPECT_EQ(trace_file_of(contents(longer)),
+            trace_file_of(stamped(input, origin_2004, 10.0f, 59.5f).bytes()));
+  EXPECT_EQ(contents(name72), other);
+  EXPECT_EQ(log(), run_lines() + log_block(name72, "2004 100 12 30 25 250",
+                                           "2004 100 12 30 15 250", "10.0"));
+}
+
+TEST_F(Stamping, LongArgumentWithoutItsFileIsNotStampedAndTheShorterNameIsLeftAlone) {
+  const std::string name72 = std::string(68, 'n') + ".sac";
+  const std::string other = velocity_trace().bytes();
+  put(name72, other);
   put("event.list", event_list);
 
   auto r = run({name72 + "-and-more"});
 
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, " writing sac file " + name72 + "\n");
-  EXPECT_EQ(trace_file_of(contents(name72)), trace_file_of(stamped(input, origin_2004, 10.0f, 59.5f).bytes()));
-  EXPECT_FALSE(testsupport::file_exists(path(name72 + "-and-more")));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, " ERROR reading sac-file: 108\n");
+  EXPECT_EQ(r.err, "epistamp: " + name72 +
+                       "-and-more: not stamped: file does not exist or cannot be read\n");
+  EXPECT_EQ(contents(name72), other);
 }
 
 }  // namespace

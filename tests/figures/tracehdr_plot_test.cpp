@@ -117,7 +117,8 @@ TEST(tracehdr_plot, WantsOneFigureAndOneTrace) {
   for (const auto& args : cases) {
     ts::run_result r = tracehdr(args);
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "usage: tracehdr [-a] [-s] FILE...\n       tracehdr --plot FIGURE.svg TRACE\n");
+    EXPECT_EQ(r.err, "usage: tracehdr [-a] [-s] [-f NAME,...] [--json] [-c NAME=VALUE]... [--] FILE...\n"
+                     "       tracehdr --plot FIGURE.svg TRACE\n");
     EXPECT_FALSE(ts::file_exists(dir.file("a.svg")));
   }
 }

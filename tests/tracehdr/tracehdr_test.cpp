@@ -108,7 +108,20 @@ TEST(Tracehdr, MissingFilesOrUnknownOptionsGiveTheUsage) {
     run_result r = tracehdr(args);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "usage: tracehdr [-a] [-s] FILE...\n       tracehdr --plot FIGURE.svg TRACE\n");
+    EXPECT_EQ(r.err, "usage: tracehdr [-a] [-s] [-f NAME,...] [--json] [-c NAME=VALUE]... [--] FILE...\n       tracehdr --plot FIGURE.svg TRACE\n");
+  }
+}
+
+TEST(Tracehdr, HelpAndVersionAnswerOnStandardOutput) {
+  for (const char* option : {"-h", "--help"}) {
+    run_result r = tracehdr({option});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "usage: tracehdr [-a] [-s] [-f NAME,...] [--json] [-c NAME=VALUE]... [--] FILE...\n       tracehdr --plot FIGURE.svg TRACE\n");
+  }
+  for (const char* option : {"-V", "--version"}) {
+    run_result r = tracehdr({option});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "tracehdr (seismo-tools) " SEISMO_TOOLS_VERSION "\n");
   }
 }
 

@@ -148,8 +148,18 @@ TEST_F(TraceCore, WholeTraceReadsInEitherByteOrderAndWritesBackInMachineOrder) {
     EXPECT_FALSE(traceio::is_evenly_spaced(t->header));
 
     const std::string out = dir.file("out.sac");
-    ASSERT_EQ(traceio::write_trace(out, t->header, t->samples, t->second), 0);
+    ASSERT_EQ(traceio::write_trace(out, t->header, t->samples, t->second,
+                                   posixio::replace_mode::scratch),
+              0);
     EXPECT_EQ(testsupport::read_file(out), machine_order);
+    // Written back in the order it was read in, the file is what it was.
+    EXPECT_EQ(t->order, big_endian == (std::endian::native == std::endian::little)
+                            ? traceio::byte_order::swapped
+                            : traceio::byte_order::machine);
+    ASSERT_EQ(traceio::write_trace(out, t->header, t->samples, t->second,
+                                   posixio::replace_mode::scratch, t->order),
+              0);
+    EXPECT_EQ(testsupport::read_file(out), testsupport::read_file(in));
   }
   testing::internal::CaptureStderr();
   trace_read classic = read_trace(dir.file("le.sac"), 3);
@@ -162,9 +172,9 @@ TEST_F(TraceCore, WriteRefusesSectionsShorterThanNptsAndTouchesNothing) {
   h.set_integer(field::NPTS, 3);
   h.set_integer(field::NVHDR, 6);
   const std::vector<float> two{1, 2};
-  EXPECT_EQ(traceio::write_trace(dir.file("short.sac"), h, two), traceio::err_write_failed);
+  EXPECT_EQ(traceio::write_trace(dir.file("short.sac"), h, two, {}, posixio::replace_mode::scratch), traceio::err_write_failed);
   h.set_integer(field::NPTS, -1);
-  EXPECT_EQ(traceio::write_trace(dir.file("short.sac"), h, two), traceio::err_no_npts);
+  EXPECT_EQ(traceio::write_trace(dir.file("short.sac"), h, two, {}, posixio::replace_mode::scratch), traceio::err_no_npts);
   EXPECT_FALSE(testsupport::file_exists(dir.file("short.sac")));
 }
 

@@ -7,9 +7,8 @@
 #include "freeform/output.h"
 
 namespace tracehdr {
-namespace {
 
-std::string value_of(const traceio::header& h, const traceio::field_info& f) {
+std::string value_text(const traceio::header& h, const traceio::field_info& f) {
   switch (f.kind) {
     case traceio::field_kind::real:
       return freeform::format_real(h.real(f.id));
@@ -28,23 +27,29 @@ std::string value_of(const traceio::header& h, const traceio::field_info& f) {
   return {};
 }
 
-// A text field padded with NULs after "-12345" is as undefined as one padded
-// with blanks.
 bool is_listed_undefined(const traceio::header& h, const traceio::field_info& f) {
   if (f.kind == traceio::field_kind::text)
     return freeform::without_padding(h.text(f.id)) == traceio::undefined_text;
   return h.is_undefined(f.id);
 }
 
-}  // namespace
-
 std::string list_header(const traceio::header& h, bool every_field) {
   std::string listing;
   for (const traceio::field_info& f : traceio::header_fields()) {
     if (!every_field && is_listed_undefined(h, f)) continue;
-    listing += std::string(f.name) + " = " + value_of(h, f) + "\n";
+    listing += std::string(f.name) + " = " + value_text(h, f) + "\n";
   }
   return listing;
+}
+
+std::string list_fields(const std::string& file, const traceio::header& h,
+                        std::span<const traceio::field> fields) {
+  std::string line = file;
+  for (traceio::field f : fields) {
+    line += '\t';
+    line += value_text(h, traceio::info(f));
+  }
+  return line + "\n";
 }
 
 }  // namespace tracehdr

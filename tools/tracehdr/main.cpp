@@ -1,4 +1,5 @@
-// tracehdr: lists the header fields of SAC trace files, or draws one trace.
+// tracehdr: lists or sets the header fields of SAC trace files, or draws
+// one trace.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -7,36 +8,18 @@
 #include "figures/trace_files.h"
 #include "posixio/exit_status.h"
 #include "posixio/file_io.h"
-#include "posixio/program_info.h"
+#include "tools/tracehdr/header_edit.h"
 #include "tools/tracehdr/header_listing.h"
+#include "tools/tracehdr/read_failure.h"
 #include "tools/tracehdr/sample_statistics.h"
+#include "tools/tracehdr/tracehdr_options.h"
 #include "traceio/errors.h"
 #include "traceio/trace.h"
 
 namespace {
 
-constexpr std::string_view usage =
-    "usage: tracehdr [-a] [-s] FILE...\n"
-    "       tracehdr --plot FIGURE.svg TRACE";
-
-std::string_view reason(int nerr) {
-  switch (nerr) {
-    case traceio::err_not_sac:
-      return "not in sac format, nor byteswapped sac format.";
-    case traceio::err_short_file:
-      return "file is shorter than its header and data";
-    case traceio::err_bad_npts:
-      return "number of points (NPTS) is negative or too large";
-    default:
-      return "cannot be opened or read";
-  }
-}
-
-struct options {
-  bool every_field = false;
-  bool statistics = false;
-  std::optional<std::string> figure;  // --plot: the SVG file to draw the trace in
-};
+using tracehdr::options;
+using tracehdr::usage;
 
 void report(const std::string& name, std::string_view cause) {
   posixio::write_all(2, "tracehdr: " + name + ": " + std::string(cause) + "\n");
@@ -47,7 +30,7 @@ void report(const std::string& name, std::string_view cause) {
 bool plot_file(const std::string& figure, const std::string& name) {
   traceio::outcome<traceio::trace> t = traceio::read_trace(name);
   if (!t.ok()) {
-    report(name, reason(t.error()));
+    report(name, tracehdr::read_failure(t.error()));
     return false;
   }
   if (!figures::write_trace_file_figure(figure, {name, &t->header, t->samples})) {
@@ -67,13 +50,14 @@ traceio::outcome<std::string> listing_of(const std::string& name, const options&
   }
   traceio::outcome<traceio::header> h = traceio::read_header(name);
   if (!h.ok()) return traceio::outcome<std::string>::failure(h.error());
+  if (o.json) return tracehdr::json_object(name, *h, o.only);
+  if (!o.only.empty()) return tracehdr::list_fields(name, *h, o.only);
   return name + "\n" + tracehdr::list_header(*h, o.every_field);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  posixio::answer_help_or_version(argc, argv, "tracehdr", usage);
   options o;
   bool options_done = false;
   std::vector<std::string> files;
@@ -87,14 +71,16 @@ int main(int argc, char** argv) {
       o.statistics = true;
     } else if (!options_done && arg == "--plot" && i + 1 < argc) {
       o.figure = argv[++i];
+    } else if (!options_done && tracehdr::take_option(argc, argv, i, o)) {
     } else if (!options_done && arg.size() > 1 && arg.front() == '-') {
       posixio::end_run(posixio::exit_status::input_error, usage);
     } else {
       files.emplace_back(arg);
     }
   }
-  if (files.empty() || (o.figure && (files.size() != 1 || o.every_field || o.statistics)))
+  if (files.empty() || (o.figure && (files.size() != 1 || o.lists() || !o.changes.empty())))
     posixio::end_run(posixio::exit_status::input_error, usage);
+  tracehdr::check_combination(o);
   if (o.figure)
     posixio::end_run(plot_file(*o.figure, files.front()) ? posixio::exit_status::success
                                                           : posixio::exit_status::failure);
@@ -102,11 +88,19 @@ int main(int argc, char** argv) {
   bool all_read = true;
   bool all_written = true;
   for (const std::string& name : files) {
+    if (!o.changes.empty()) {
+      if (std::optional<std::string> problem = tracehdr::edit_header(name, o.changes)) {
+        report(name, *problem);
+        all_read = false;
+        continue;
+      }
+      if (!o.lists()) continue;
+    }
     traceio::outcome<std::string> listing = listing_of(name, o);
     if (listing.ok()) {
       all_written = posixio::write_all(1, *listing) && all_written;
     } else {
-      report(name, reason(listing.error()));
+      report(name, tracehdr::read_failure(listing.error()));
       all_read = false;
     }
   }

@@ -1,0 +1,29 @@
+#include "epistamp/command_line.h"
+
+#include <string_view>
+
+#include "posixio/common_options.h"
+
+namespace epistamp {
+
+std::vector<std::string> trace_names(int argc, char** argv) {
+  std::vector<std::string> names;
+  bool options_done = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (options_done || !posixio::looks_like_option(argument)) {
+      names.emplace_back(argument);
+      continue;
+    }
+    const posixio::common_option option = posixio::common_option_of(argument);
+    if (option == posixio::common_option::end_of_options)
+      options_done = true;
+    else if (option == posixio::common_option::none)
+      posixio::end_with_usage(usage_text);
+    else
+      posixio::answer_common_option(option, "epistamp", usage_text);
+  }
+  return names;
+}
+
+}  // namespace epistamp

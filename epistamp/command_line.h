@@ -1,0 +1,19 @@
+#pragma once
+// The command line of epistamp: the names of the trace files to stamp,
+// with -h, -V and -- as every program has them.
+#include <string>
+#include <vector>
+
+namespace epistamp {
+
+inline constexpr const char* usage_text =
+    "usage: epistamp [-h] [-V] [--] [FILE...]\n"
+    "Stamps the earthquake of \"event.list\" or \"eqinfo\" into the header of every SAC\n"
+    "file named, rewriting it in place, and appends a record to \"epistamp.log\".\n";
+
+// The file names in order. Answers -h and -V and ends the run; ends it with
+// the usage and an input error for any other option, before anything is
+// read or written.
+std::vector<std::string> trace_names(int argc, char** argv);
+
+}  // namespace epistamp

@@ -1,0 +1,48 @@
+#pragma once
+// One named trace on its way through a run: read and checked, stamped,
+// its log block written, then rewritten in place; and what the run says
+// about it.
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+
+#include "epistamp/date_time.h"
+#include "epistamp/event.h"
+#include "epistamp/file_report.h"
+#include "epistamp/name_field.h"
+#include "traceio/trace.h"
+
+namespace epistamp {
+
+// The file a name leads to (through links), to tell when two names are one
+// file.
+struct file_identity {
+  dev_t device;
+  ino_t inode;
+  bool operator==(const file_identity&) const = default;
+};
+std::optional<file_identity> identity_of(const std::string& name);
+
+struct trace_job {
+  std::string name;  // the argument, used whole to find the file
+  name_field field;  // its first 72 characters, for the log and the terminal
+  std::optional<file_identity> identity;
+  file_report report;
+  // The stamped trace, to be written back; none when the file is left as
+  // it was.
+  std::optional<traceio::trace> stamped;
+};
+
+// Reads the trace, stamps it and appends its block to the log. The job's
+// report holds what the terminal is told up to "writing sac file"; a trace
+// that cannot be read, is too long, is not a time series or has a
+// reference time in another year than the event is not stamped.
+trace_job stamp_trace(const std::string& name, const event_record& event, const date_time& origin,
+                      int log);
+
+// The lines for a file that is not stamped: on the error stream
+// "epistamp: NAME: not stamped: CAUSE".
+std::string not_stamped(const std::string& name, const std::string& cause);
+
+}  // namespace epistamp

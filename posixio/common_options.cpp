@@ -1,0 +1,46 @@
+#include "posixio/common_options.h"
+
+#include <string>
+
+#include "posixio/exit_status.h"
+#include "posixio/file_io.h"
+
+namespace posixio {
+namespace {
+
+std::string with_line_end(std::string_view text) {
+  std::string line(text);
+  if (line.empty() || line.back() != '\n') line += '\n';
+  return line;
+}
+
+}  // namespace
+
+common_option common_option_of(std::string_view argument) {
+  if (argument == "-h" || argument == "--help") return common_option::help;
+  if (argument == "-V" || argument == "--version") return common_option::version;
+  if (argument == "--") return common_option::end_of_options;
+  return common_option::none;
+}
+
+bool looks_like_option(std::string_view argument) {
+  return argument.size() > 1 && argument.front() == '-';
+}
+
+std::string_view project_version() { return SEISMO_TOOLS_VERSION; }
+
+void answer_common_option(common_option option, std::string_view program, std::string_view usage) {
+  if (option == common_option::version)
+    write_all(1, std::string(program) + " (seismo-tools) " + std::string(project_version()) + "\n");
+  else
+    write_all(1, with_line_end(usage));
+  end_run(exit_status::success);
+}
+
+void end_with_usage(std::string_view usage) {
+  std::string text = with_line_end(usage);
+  text.pop_back();
+  end_run(exit_status::input_error, text);
+}
+
+}  // namespace posixio

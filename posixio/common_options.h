@@ -1,0 +1,27 @@
+#pragma once
+// The options every program of the project has: -h/--help (the usage on
+// standard output), -V/--version (the project's version), and -- that ends
+// the options so that a file may be named "-x".
+#include <string_view>
+
+namespace posixio {
+
+enum class common_option { none, help, version, end_of_options };
+
+common_option common_option_of(std::string_view argument);
+
+// An argument that looks like an option: "-" followed by something.
+bool looks_like_option(std::string_view argument);
+
+// The version of the project the build was made from; -V writes it as
+// "PROGRAM (seismo-tools) VERSION".
+std::string_view project_version();
+
+// Answers -h or -V and ends the run with success.
+[[noreturn]] void answer_common_option(common_option option, std::string_view program,
+                                       std::string_view usage);
+
+// The usage on the error stream, and the end of the run as a usage error.
+[[noreturn]] void end_with_usage(std::string_view usage);
+
+}  // namespace posixio

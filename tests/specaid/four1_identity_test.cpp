@@ -1,0 +1,148 @@
+// The fast transform against the reference routine, bit for bit: every
+// power of two from 1 to 2^20, both signs. Through zeros only their signs
+// travel, and those depend on every operation of every butterfly, the
+// trivial factor w_0 = (1, +0) included, so zeros are among the inputs.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "specaid/four1_reference.h"
+#include "specaid/four1_stages.h"
+#include "specaid/specaid.h"
+#include "specaid/spectrum_scaling.h"
+
+namespace {
+
+using specaid::cfloat;
+
+// Random values, of which one part in `zero_odds` is +0 or -0.
+std::vector<cfloat> random_values(int count, unsigned seed, int zero_odds) {
+  std::mt19937 gen(seed);
+  std::uniform_real_distribution<float> value(-4.0f, 4.0f);
+  std::uniform_int_distribution<int> kind(0, 2 * zero_odds - 1);
+  auto part = [&] {
+    const int k = kind(gen);
+    if (k >= 2) return value(gen);
+    return k == 0 ? 0.0f : -0.0f;
+  };
+  std::vector<cfloat> values(static_cast<std::size_t>(count));
+  for (cfloat& v : values) {
+    const float re = part();
+    v = cfloat(re, part());
+  }
+  return values;
+}
+
+class Four1Identity : public testing::TestWithParam<int> {};
+
+struct named_input {
+  const char* name;
+  std::vector<cfloat> values;
+};
+
+// Random values with some zeros; the constant (-0, +0), whose sums at the
+// start of every block keep a negative zero that only the exact treatment
+// of w_0 = (1, +0) preserves; and, up to 2^17 (every code path, kept
+// quick under the sanitizers), signed zeros alone.
+std::vector<named_input> inputs(int log2_count) {
+  const int count = 1 << log2_count;
+  const unsigned seed = 1000u + static_cast<unsigned>(log2_count);
+  std::vector<named_input> all = {
+      {"random with zeros", random_values(count, seed, 8)},
+      {"(-0, +0)", std::vector<cfloat>(static_cast<std::size_t>(count), cfloat(-0.0f, 0.0f))}};
+  if (log2_count <= 17) all.push_back({"signed zeros", random_values(count, seed, 1)});
+  return all;
+}
+
+TEST_P(Four1Identity, FastEqualsReferenceBitForBit) {
+  const int count = 1 << GetParam();
+  for (const named_input& input : inputs(GetParam())) {
+    for (int sign : {-1, +1}) {
+      SCOPED_TRACE(testing::Message() << input.name << ", sign " << sign);
+      std::vector<cfloat> reference = input.values;
+      specaid::four1_reference(reference.data(), count, sign);
+      std::vector<cfloat> fast = input.values;
+      specaid::four1(fast.data(), count, sign);
+      std::vector<cfloat> narrow = input.values;
+      specaid::four1_sse2(narrow.data(), count, sign);
+      const std::size_t bytes = sizeof(cfloat) * reference.size();
+      EXPECT_EQ(std::memcmp(fast.data(), reference.data(), bytes), 0);
+      EXPECT_EQ(std::memcmp(narrow.data(), reference.data(), bytes), 0) << "128-bit vectors";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(PowersOfTwo, Four1Identity, testing::Range(0, 21),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return "log2_" + std::to_string(info.param);
+                         });
+
+// The real-trace transform as it was written before, on the reference
+// routine: work = (trace, 0); four1; spectrum = (dt, 0) * (Re + i90 Im).
+std::vector<cfloat> reference_spectrum(const std::vector<float>& trace, float dt) {
+  std::vector<cfloat> work(trace.size());
+  for (std::size_t j = 0; j < trace.size(); ++j) work[j] = cfloat(trace[j], 0.0f);
+  specaid::four1_reference(work.data(), static_cast<int>(work.size()), -1);
+  const cfloat scale(dt, 0.0f);
+  const cfloat i90(0.0f, 1.0f);
+  std::vector<cfloat> spectrum(work.size());
+  for (std::size_t k = 0; k < work.size(); ++k)
+    spectrum[k] = scale * (work[k].real() + i90 * work[k].imag());
+  return spectrum;
+}
+
+TEST(FftIdentity, ForwardSpectrumEqualsReferenceBitForBit) {
+  for (int log2_count : {0, 3, 4, 10, 14, 18}) {
+    SCOPED_TRACE(testing::Message() << "2^" << log2_count);
+    const int count = 1 << log2_count;
+    const std::vector<cfloat> values = random_values(count, 77u + log2_count, 8);
+    std::vector<float> trace(values.size());
+    for (std::size_t j = 0; j < values.size(); ++j) trace[j] = values[j].real();
+    const float dt = 0.025f;
+
+    std::vector<float> fft_trace = trace;
+    std::vector<cfloat> spectrum(values.size()), work(values.size());
+    int n = count, nspec = 0, direction = -1, cmplt = 1;
+    float interval = dt, df = 0.0f;
+    specaid::fft(count, fft_trace.data(), n, interval, direction, spectrum.data(), nspec, df, cmplt,
+                 work.data());
+    const std::vector<cfloat> want = reference_spectrum(trace, dt);
+    EXPECT_EQ(std::memcmp(spectrum.data(), want.data(), sizeof(cfloat) * want.size()), 0);
+  }
+}
+
+// The written-out scaling against the complex product on every kind of
+// part: where both parts of a product come out NaN (from an infinite
+// value) complex multiplication recovers an infinity, and so must the
+// scaling.
+TEST(FftIdentity, ScalingEqualsComplexProduct) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float parts[] = {0.0f, -0.0f, 1.5f, -2.25f, 1e-40f, 3e38f, inf, -inf, nan};
+  std::vector<cfloat> work;
+  for (float re : parts)
+    for (float im : parts) work.push_back(cfloat(re, im));
+  work.push_back(cfloat(1.0f, 2.0f));  // an odd count leaves one value after the pairs
+  volatile float dt_source = 0.025f;
+  const float dt = dt_source;  // not a constant the compiler could fold into the product
+  for (std::size_t count : {std::size_t{2}, std::size_t{4}, work.size()}) {
+    SCOPED_TRACE(testing::Message() << count << " values");
+    std::vector<cfloat> spectrum(count), narrow(count);
+    specaid::scale_spectrum(work.data(), spectrum.data(), static_cast<int>(count), dt);
+    specaid::scale_spectrum_sse2(work.data(), narrow.data(), static_cast<int>(count), dt);
+    const cfloat scale(dt, 0.0f);
+    const cfloat i90(0.0f, 1.0f);
+    for (std::size_t k = 0; k < count; ++k) {
+      const cfloat want = scale * (work[k].real() + i90 * work[k].imag());
+      EXPECT_EQ(std::memcmp(&spectrum[k], &want, sizeof want), 0)
+          << "(" << work[k].real() << ", " << work[k].imag() << ") gave (" << spectrum[k].real()
+          << ", " << spectrum[k].imag() << "), want (" << want.real() << ", " << want.imag() << ")";
+      EXPECT_EQ(std::memcmp(&narrow[k], &want, sizeof want), 0) << "128-bit vectors, value " << k;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,35 @@
+#include "tools/tracehdr/header_edit.h"
+
+#include <cstring>
+
+#include "tools/tracehdr/read_failure.h"
+#include "traceio/trace.h"
+
+namespace tracehdr {
+
+std::optional<std::string> edit_header(const std::string& name,
+                                       const std::vector<traceio::field_change>& changes) {
+  traceio::outcome<traceio::trace> t = traceio::read_trace(name);
+  if (!t.ok()) return std::string(read_failure(t.error()));
+  traceio::header h = t->header;
+  std::string problem;
+  for (const traceio::field_change& change : changes)
+    if (!traceio::apply_field_change(change, h, problem)) return problem;
+  // The data sections stay as they are: a change of IFTYPE or LEVEN that
+  // would call for another number of them is refused.
+  if (traceio::data_sections(h) != traceio::data_sections(t->header))
+    return std::string("the change would need another number of data sections");
+
+  traceio::trace_write w(name, h, t->samples, t->second, posixio::replace_mode::user_file,
+                         t->order);
+  const int nerr = w.commit();
+  if (nerr != 0) {
+    std::string cause = nerr == traceio::err_cannot_create ? "cannot be replaced" : "write failed";
+    if (w.system_error() != 0) cause += std::string(": ") + std::strerror(w.system_error());
+    return cause;
+  }
+  posixio::sync_directory(w.directory());
+  return std::nullopt;
+}
+
+}  // namespace tracehdr
