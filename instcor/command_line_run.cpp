@@ -22,7 +22,9 @@ namespace {
 void make_directory(const std::string& dir, const std::string& what) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
-  if (ec) posixio::end_run(posixio::exit_status::failure, "instcor: cannot make the " + what + " " + dir + ": " + ec.message());
+  if (ec)
+    posixio::end_run(posixio::exit_status::failure,
+                     "instcor: cannot make the " + what + " " + dir + ": " + ec.message());
 }
 
 }  // namespace
