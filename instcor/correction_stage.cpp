@@ -7,6 +7,7 @@
 #include "instcor/run.h"
 #include "instcor/run_settings.h"
 #include "posixio/exit_status.h"
+#include "posixio/replace_file.h"
 #include "traceio/sac.h"
 
 namespace instcor {
@@ -148,9 +149,16 @@ void set_trace_fields(const run_state& run) {
   traceio::setfhv("E", traceio::end_time(run.begin, npts, run.delta), nerr);
 }
 
+// The dialogue writes the user's file. With supplied answers the output
+// goes into the trace's scratch directory, and the command line puts it in
+// place durably once the run is over.
+posixio::replace_mode output_mode() {
+  return settings().answers_supplied ? posixio::replace_mode::scratch : posixio::replace_mode::fresh_file;
+}
+
 void write_output(const run_state& run, const float* x) {
   int nerr = 0;
-  traceio::wsac0(run.output.view(), nullptr, x, nerr);
+  traceio::wsac0(run.output.view(), nullptr, x, nerr, output_mode());
   if (nerr > 0) output_not_written(run);
 }
 

@@ -59,7 +59,8 @@ int create_temporary(const std::string& path, std::string& temp_name) {
 }
 
 replace_result replace_file(const std::string& path, std::span<const byte_span> pieces,
-                            replace_mode) {
+                            replace_mode mode) {
+  const bool durable = mode != replace_mode::scratch;
   if (path.empty() || path.back() == '/') return replace_result::cannot_create;
   std::string temp_name;
   int fd = create_temporary(path, temp_name);
@@ -68,7 +69,7 @@ replace_result replace_file(const std::string& path, std::span<const byte_span> 
   bool written;
   {
     file_size_signal_ignored guard;
-    written = write_all(fd, pieces) && ::fsync(fd) == 0;
+    written = write_all(fd, pieces) && (!durable || ::fsync(fd) == 0);
   }
   written = (::close(fd) == 0) && written;
   if (!written) {
@@ -80,7 +81,7 @@ replace_result replace_file(const std::string& path, std::span<const byte_span> 
     ::unlink(temp_name.c_str());
     return replace_result::cannot_create;
   }
-  sync_directory(path);
+  if (durable) sync_directory(path);
   return replace_result::ok;
 }
 

@@ -20,6 +20,11 @@ enum class replace_mode {
   // (0666 less the umask); a symbolic link at the name is itself replaced,
   // never followed.
   fresh_file,
+  // As fresh_file, but neither the file nor its directory is synced: a
+  // reader finds the old content or the new, never a part, but a crash may
+  // lose the new. For the files a run makes for itself and makes again the
+  // next time (scratch spectra, command files).
+  scratch,
 };
 
 // Writes the pieces one after the other as the new content of path.

@@ -26,9 +26,18 @@ header& current_header();
 
 void rsac1(std::string_view name, float* samples, int& count, float& begin, float& interval,
            int maximum, int& nerr);
+// The two writes differ in what they are for. wsac0 writes the traces that
+// users keep (instcor's output, epistamp's stamped records, what sac writes
+// over): durable unless a caller says the file is scratch (instcor's
+// command line writes its output into the trace's scratch directory before
+// putting it in place durably). wsac1 writes the fresh trace of a run's
+// scratch files (instcor's amplitude spectra): replaced atomically, but not
+// synced.
+//
 // x_samples is written only when the header says the trace is not evenly
 // spaced; it may be null otherwise.
-void wsac0(std::string_view name, const float* x_samples, const float* samples, int& nerr);
+void wsac0(std::string_view name, const float* x_samples, const float* samples, int& nerr,
+           posixio::replace_mode mode = posixio::replace_mode::fresh_file);
 void wsac1(std::string_view name, const float* samples, int count, float begin, float interval,
            int& nerr);
 

@@ -66,7 +66,9 @@ outcome<trace> read_trace(std::string_view path);
 // Writes the header unchanged and NPTS values of samples, and of second
 // when the header calls for a second section. Errors: 1382 (NPTS negative),
 // 101 (cannot create), 115 (a section is shorter than NPTS, or the write
-// failed). 0 on success.
+// failed). 0 on success. The file is replaced as mode says
+// (posixio/replace_file.h): durable for the files users keep, scratch for
+// those a run makes for itself (the callers are named in sac.h).
 int write_trace(std::string_view path, const header& h, std::span<const float> samples,
                 std::span<const float> second = {},
                 posixio::replace_mode mode = posixio::replace_mode::fresh_file);
