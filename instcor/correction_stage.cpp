@@ -1,3 +1,4 @@
+#include <cmath>
 #include <complex>
 #include <string>
 
@@ -162,9 +163,22 @@ void write_output(const run_state& run, const float* x) {
   if (nerr > 0) output_not_written(run);
 }
 
+// Above the Nyquist bin the completed spectrum holds the conjugates of the
+// positive frequencies, whose amplitudes are the same: they are taken over
+// rather than computed again. One that is not a number is computed again,
+// since its sign may differ.
+void result_amplitudes(const run_state& run, const cfloat* spectrum, float* amplitudes) {
+  for (int k = 0; k < run.nhalf; ++k) amplitudes[k] = std::abs(spectrum[k]);
+  for (int k = run.nhalf; k < run.nfft; ++k) {
+    const float mirrored = amplitudes[run.nfft - k];
+    amplitudes[k] = std::isnan(mirrored) ? std::abs(spectrum[k]) : mirrored;
+  }
+}
+
 void write_result_scratch(const run_state& run, work_arrays& a) {
   const float s = output_scale(run);
-  for (int k = 0; k < run.nfft; ++k) a.x[k] = std::abs(a.spectrum[k]) * s;
+  result_amplitudes(run, a.spectrum, a.x);
+  for (int k = 0; k < run.nfft; ++k) a.x[k] = a.x[k] * s;
   int nerr = 0;
   traceio::wsac1(scratch_file(result_spectrum_prefix, run.user).view(), a.x, run.nfft, 0.0f, run.df,
              nerr);
