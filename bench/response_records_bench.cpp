@@ -1,12 +1,17 @@
 // Timing of the reading of evalresp's spectrum copy at the largest grid
-// instcor asks for: 2^19 + 1 records of frequency, real and imaginary part.
+// instcor asks for: 2^19 + 1 records of frequency, real and imaginary part,
+// read from the file in one pass as the run reads it.
 #include <benchmark/benchmark.h>
+
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "freeform/line_reader.h"
 #include "instcor/response_retrieval.h"
 
 namespace {
@@ -26,11 +31,29 @@ std::string spectrum_copy(int count) {
   return text;
 }
 
+// The copy in a file of its own for the run of the benchmark.
+class copy_file {
+ public:
+  copy_file() : path_("/tmp/response-records-bench." + std::to_string(::getpid())) {
+    std::ofstream(path_, std::ios::binary) << spectrum_copy(largest_grid);
+  }
+  ~copy_file() { std::remove(path_.c_str()); }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
 void BM_ResponseRecords(benchmark::State& state) {
-  const std::string text = spectrum_copy(largest_grid);
+  const copy_file copy;
   std::vector<specaid::cfloat> r(largest_grid);
   for (auto _ : state) {
-    auto outcome = instcor::parse_response_records(text, largest_grid, r.data());
+    freeform::line_reader lines;
+    if (!lines.open(copy.path())) {
+      state.SkipWithError("cannot open the copy");
+      return;
+    }
+    auto outcome = instcor::parse_response_records(lines, largest_grid, r.data());
     benchmark::DoNotOptimize(outcome);
     benchmark::DoNotOptimize(r.data());
   }
