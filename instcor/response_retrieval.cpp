@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -155,6 +156,7 @@ void retrieve_response(const response_request& request, specaid::cfloat* r) {
     if (!request.station_known) {
       freeform::say("instrument response could not be found and");
       freeform::say("will not be used.");
+      std::fill_n(r, request.nhalf, specaid::cfloat(0.0f, 0.0f));
       return;
     }
     // A known station without a response file has no other source.

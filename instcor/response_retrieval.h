@@ -21,7 +21,7 @@ struct response_request {
   bool station_known = false;  // KSTNM is in the station table
 };
 
-// Fills r[0..nhalf), leaves r untouched (all zero) after "will not be
+// Fills r[0..nhalf) with the response, or with zeros after "will not be
 // used.", or ends the run: a response file that exists but cannot be read,
 // an evaluation or copy that fails, end it with exit status 1 and one line
 // on the error stream. The spectrum and copy files of an earlier run are
