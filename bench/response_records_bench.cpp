@@ -3,14 +3,13 @@
 // read from the file in one pass as the run reads it.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench/scratch_directory.h"
+#include "bench/trace_files.h"
 #include "freeform/line_reader.h"
 #include "instcor/response_retrieval.h"
 
@@ -31,16 +30,16 @@ std::string spectrum_copy(int count) {
   return text;
 }
 
-// The copy in a file of its own for the run of the benchmark.
+// The copy in a scratch directory of its own for the run of the benchmark.
 class copy_file {
  public:
-  copy_file() : path_("/tmp/response-records-bench." + std::to_string(::getpid())) {
-    std::ofstream(path_, std::ios::binary) << spectrum_copy(largest_grid);
+  copy_file() : path_(dir_.file("SPECTRE.IU.COLA.00.BHZ")) {
+    bench::write_bytes(path_, spectrum_copy(largest_grid));
   }
-  ~copy_file() { std::remove(path_.c_str()); }
   const std::string& path() const { return path_; }
 
  private:
+  bench::scratch_directory dir_{"response-records-bench"};
   std::string path_;
 };
 
