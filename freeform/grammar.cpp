@@ -65,10 +65,28 @@ bool parse_real(std::string_view item, float& value) {
   return parse_e_real(item, value) || parse_d_real(item, value);
 }
 
+// The common item read where it stands: from_chars stops at the separator
+// or the line end that closes it. Whatever else an item holds (a plus sign,
+// a D exponent, a value beyond the float range, something not a number)
+// goes through parse_real, whole.
 bool parse_reals(std::string_view line, float* values, int count) {
-  std::size_t pos = 0;
-  for (int i = 0; i < count; ++i)
-    if (!parse_real(next_item(line, pos), values[i])) return false;
+  const char* at = line.data();
+  const char* const end = at + line.size();
+  for (int i = 0; i < count; ++i) {
+    while (at < end && is_separator(*at)) ++at;
+    if (at == end) return false;
+    float value = 0.0f;
+    const auto [stop, ec] = std::from_chars(at, end, value);
+    if (ec == std::errc() && (stop == end || is_separator(*stop))) {
+      values[i] = value;
+      at = stop;
+      continue;
+    }
+    const char* item_end = at;
+    while (item_end < end && !is_separator(*item_end)) ++item_end;
+    if (!parse_real(std::string_view(at, static_cast<std::size_t>(item_end - at)), values[i])) return false;
+    at = item_end;
+  }
   return true;
 }
 

@@ -213,6 +213,7 @@ std::string picking_commands(const freeform::fixed_text<8>& user, float df, int 
   return text;
 }
 
+// A scratch file, made again by every picking run.
 void write_command_file(const scratch_name& name, const std::string& commands) {
   const std::string path(name.trimmed());
   if (posixio::replace_file(path, commands, posixio::replace_mode::scratch) !=

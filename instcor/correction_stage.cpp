@@ -1,3 +1,4 @@
+#include <cmath>
 #include <complex>
 #include <span>
 #include <string>
@@ -9,6 +10,7 @@
 #include "instcor/run_figure.h"
 #include "instcor/run_settings.h"
 #include "posixio/exit_status.h"
+#include "posixio/replace_file.h"
 #include "traceio/sac.h"
 
 namespace instcor {
@@ -150,10 +152,29 @@ void set_trace_fields(const run_state& run) {
   traceio::setfhv("E", traceio::end_time(run.begin, npts, run.delta), nerr);
 }
 
+// The dialogue writes the user's file. With supplied answers the output
+// goes into the trace's scratch directory, and the command line puts it in
+// place durably once the run is over.
+posixio::replace_mode output_mode() {
+  return settings().answers_supplied ? posixio::replace_mode::scratch : posixio::replace_mode::fresh_file;
+}
+
 void write_output(const run_state& run, const float* x) {
   int nerr = 0;
-  traceio::wsac0(run.output.view(), nullptr, x, nerr);
+  traceio::wsac0(run.output.view(), nullptr, x, nerr, output_mode());
   if (nerr > 0) output_not_written(run);
+}
+
+// Above the Nyquist bin the completed spectrum holds the conjugates of the
+// positive frequencies, whose amplitudes are the same: they are taken over
+// rather than computed again. One that is not a number is computed again,
+// since its sign may differ.
+void result_amplitudes(const run_state& run, const cfloat* spectrum, float* amplitudes) {
+  for (int k = 0; k < run.nhalf; ++k) amplitudes[k] = std::abs(spectrum[k]);
+  for (int k = run.nhalf; k < run.nfft; ++k) {
+    const float mirrored = amplitudes[run.nfft - k];
+    amplitudes[k] = std::isnan(mirrored) ? std::abs(spectrum[k]) : mirrored;
+  }
 }
 
 // The input's samples as the second read left them.
@@ -163,7 +184,8 @@ std::span<const float> input_as_read(const run_state& run, const work_arrays& a)
 
 void write_result_scratch(const run_state& run, work_arrays& a) {
   const float s = output_scale(run);
-  for (int k = 0; k < run.nfft; ++k) a.x[k] = std::abs(a.spectrum[k]) * s;
+  result_amplitudes(run, a.spectrum, a.x);
+  for (int k = 0; k < run.nfft; ++k) a.x[k] = a.x[k] * s;
   int nerr = 0;
   traceio::wsac1(scratch_file(result_spectrum_prefix, run.user).view(), a.x, run.nfft, 0.0f, run.df,
              nerr);

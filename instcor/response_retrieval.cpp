@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,7 +15,6 @@
 #include "freeform/input.h"
 #include "freeform/output.h"
 #include "freeform/stop.h"
-#include "freeform/text_file.h"
 #include "instcor/outside_program.h"
 #include "instcor/run_settings.h"
 #include "instcor/tables.h"
@@ -156,6 +156,7 @@ void retrieve_response(const response_request& request, specaid::cfloat* r) {
     if (!request.station_known) {
       freeform::say("instrument response could not be found and");
       freeform::say("will not be used.");
+      std::fill_n(r, request.nhalf, specaid::cfloat(0.0f, 0.0f));
       return;
     }
     // A known station without a response file has no other source.
@@ -174,23 +175,23 @@ void retrieve_response(const response_request& request, specaid::cfloat* r) {
   read_response_records(std::string(copy.trimmed()), request.nhalf, r);
 }
 
-records_outcome parse_response_records(std::string_view text, int count, specaid::cfloat* r) {
-  std::size_t pos = 0;
+records_outcome parse_response_records(freeform::line_reader& lines, int count, specaid::cfloat* r) {
+  std::string_view line;
   for (int k = 0; k < count; ++k) {
-    if (pos >= text.size()) return {records_outcome::too_few, k + 1};
+    if (!lines.next(line)) return {records_outcome::too_few, k + 1};
     float values[3];  // frequency, real part, imaginary part
-    if (!freeform::parse_reals(freeform::next_line(text, pos), values, 3))
-      return {records_outcome::not_three_numbers, k + 1};
+    if (!freeform::parse_reals(line, values, 3)) return {records_outcome::not_three_numbers, k + 1};
     r[k] = specaid::cfloat(values[1], values[2]);
   }
   return {};
 }
 
 void read_response_records(const std::string& path, int count, specaid::cfloat* r) {
-  std::string content;
-  if (!freeform::read_text_file(path, content))
-    freeform::input_error("input error: cannot open the response spectrum copy " + path);
-  const records_outcome outcome = parse_response_records(content, count, r);
+  const std::string cannot_open = "input error: cannot open the response spectrum copy " + path;
+  freeform::line_reader lines;
+  if (!lines.open(path)) freeform::input_error(cannot_open);
+  const records_outcome outcome = parse_response_records(lines, count, r);
+  if (lines.failed()) freeform::input_error(cannot_open);
   switch (outcome.result) {
     case records_outcome::ok:
       return;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "freeform/fixed_text.h"
+#include "freeform/line_reader.h"
 #include "specaid/specaid.h"
 
 namespace instcor {
@@ -20,7 +21,7 @@ struct response_request {
   bool station_known = false;  // KSTNM is in the station table
 };
 
-// Fills r[0..nhalf), leaves r untouched (all zero) after "will not be
+// Fills r[0..nhalf) with the response, or with zeros after "will not be
 // used.", or ends the run: a response file that exists but cannot be read,
 // an evaluation or copy that fails, end it with exit status 1 and one line
 // on the error stream. The spectrum and copy files of an earlier run are
@@ -42,11 +43,13 @@ struct records_outcome {
   int record = 0;  // 1-based record where reading failed
 };
 
-// Fills r[0..count) from the first count records of text.
-records_outcome parse_response_records(std::string_view text, int count, specaid::cfloat* r);
+// Fills r[0..count) from the next count records of the lines, straight
+// from the reader's buffer in one pass; a read that fails reads as the end.
+records_outcome parse_response_records(freeform::line_reader& lines, int count, specaid::cfloat* r);
 
-// Reads the file and parses it; a file that cannot be opened, has too few
-// records or a record without three numbers ends the run with an input error.
+// Reads the file and parses it; a file that cannot be opened or read, has
+// too few records or a record without three numbers ends the run with an
+// input error.
 void read_response_records(const std::string& path, int count, specaid::cfloat* r);
 
 }  // namespace instcor

@@ -30,13 +30,6 @@ T* uncleared(std::size_t count) {
   return static_cast<T*>(p);
 }
 
-template <typename T>
-T* cleared(std::size_t count) {
-  void* p = std::calloc(count, sizeof(T));
-  if (p == nullptr) throw std::bad_alloc();
-  return static_cast<T*>(p);
-}
-
 }  // namespace
 
 int transform_length(int samples) {
@@ -48,7 +41,7 @@ int transform_length(int samples) {
 work_arrays::work_arrays(int n)
     : x_(uncleared<float>(static_cast<std::size_t>(n))),
       spectrum_(uncleared<cfloat>(static_cast<std::size_t>(n))),
-      r_(cleared<cfloat>(static_cast<std::size_t>(n / 2 + 1))),
+      r_(uncleared<cfloat>(static_cast<std::size_t>(n / 2 + 1))),
       dum_(uncleared<cfloat>(static_cast<std::size_t>(n))),
       length(n),
       x(x_.get()),

@@ -63,8 +63,8 @@ class work_arrays {
   struct release {
     void operator()(void* p) const { std::free(p); }
   };
-  // x, spectrum and dum are written before they are read, so they are not
-  // cleared; r is, because a run without a response leaves it as it is.
+  // None is cleared: each is written before it is read (r with zeros when
+  // the run goes on without a response).
   std::unique_ptr<float, release> x_;
   std::unique_ptr<cfloat, release> spectrum_, r_, dum_;
 

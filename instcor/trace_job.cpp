@@ -214,7 +214,7 @@ void run_trace_job(const trace_job& job, const command_line& options) {
   run();
 
   const written_output w = read_written_output(options);
-  if (posixio::replace_file(output, w.bytes, posixio::replace_mode::scratch) !=
+  if (posixio::replace_file(output, w.bytes, posixio::replace_mode::fresh_file) !=
       posixio::replace_result::ok)
     not_corrected("cannot write the output " + job.output);
   write_result(job, options, w);

@@ -9,7 +9,7 @@ replace_result replace_file(const std::string& path, std::span<const byte_span> 
   replacement r(path, pieces, mode);
   const replace_result result = r.commit();
   if (result == replace_result::ok) {
-    sync_directory(r.directory());
+    if (mode != replace_mode::scratch) sync_directory(r.directory());
     return result;
   }
   errno = r.error();

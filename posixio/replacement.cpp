@@ -129,7 +129,7 @@ replacement::replacement(const std::string& path, std::span<const byte_span> pie
   bool written;
   {
     const file_size_signal_ignored while_writing;
-    written = write_all(fd_, pieces) && ::fsync(fd_) == 0;
+    written = write_all(fd_, pieces) && (mode == replace_mode::scratch || ::fsync(fd_) == 0);
   }
   if (!written) fail(replace_result::write_failed);
 }

@@ -23,9 +23,15 @@ enum class replace_result { ok, cannot_create, write_failed };
 
 // What becomes of the name's permissions and of a link at the name.
 enum class replace_mode {
-  // Scratch files (the spectra in /tmp, instcor's outputs, the stand-ins'
-  // files): the new file gets the permissions of a fresh one (0666 less the
-  // umask); a symbolic link at the name is itself replaced, never followed.
+  // Files a program makes anew for the user (instcor's outputs, the
+  // stand-ins' files, figures): the new file gets the permissions of a fresh
+  // one (0666 less the umask); a symbolic link at the name is itself
+  // replaced, never followed. Durable.
+  fresh_file,
+  // As fresh_file, but neither the file nor its directory is synced: a
+  // reader finds the old content or the new, never a part, but a crash may
+  // lose the new. For the files a run makes for itself and makes again the
+  // next time (scratch spectra, command files).
   scratch,
   // A user's file rewritten in place (epistamp, tracehdr -c): the new file
   // keeps the old one's permission bits, and its owner and group where the

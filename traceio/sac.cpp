@@ -78,14 +78,15 @@ int read_into_buffer(const std::string& path, float* samples, int& count, float&
   return npts > wanted ? err_cut : 0;
 }
 
-int write_in_memory(std::string_view name, const float* x_samples, const float* samples) {
+int write_in_memory(std::string_view name, const float* x_samples, const float* samples,
+                    posixio::replace_mode mode) {
   const header& h = current_header();
   std::int32_t npts = std::max(h.integer(field::NPTS), 0);
   auto section = [npts](const float* values) {
     return values ? std::span<const float>(values, static_cast<std::size_t>(npts))
                   : std::span<const float>();
   };
-  int nerr = write_trace(name, h, section(samples), section(x_samples), posixio::replace_mode::scratch);
+  int nerr = write_trace(name, h, section(samples), section(x_samples), mode);
   return nerr == 0 ? 0 : fail(nerr, name);
 }
 
@@ -125,15 +126,16 @@ void adopt_trace(std::string_view name, trace& read, int& nerr) {
   read.header = current_header();
 }
 
-void wsac0(std::string_view name, const float* x_samples, const float* samples, int& nerr) {
-  nerr = write_in_memory(name, x_samples, samples);
+void wsac0(std::string_view name, const float* x_samples, const float* samples, int& nerr,
+           posixio::replace_mode mode) {
+  nerr = write_in_memory(name, x_samples, samples, mode);
 }
 
 void wsac1(std::string_view name, const float* samples, int count, float begin, float interval,
            int& nerr) {
   detail::load_messages();
   current_header() = fresh_header(count, begin, interval);
-  nerr = write_in_memory(name, nullptr, samples);
+  nerr = write_in_memory(name, nullptr, samples, posixio::replace_mode::scratch);
 }
 
 void getfhv(std::string_view field_name, float& value, int& nerr) {

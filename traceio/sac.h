@@ -11,9 +11,10 @@
 // 8 characters.
 //
 // These operations are a thin layer over the core of trace.h; they add the
-// one header in memory and the messages of messages.h. wsac0 and wsac1
-// write scratch files and outputs of a program (posixio::replace_mode::
-// scratch: fresh permissions, a link at the name replaced); a user's file
+// one header in memory and the messages of messages.h. wsac0 writes the
+// outputs of a program durably (posixio::replace_mode::fresh_file: fresh
+// permissions, a link at the name replaced), wsac1 the scratch files of a
+// run without syncing them (replace_mode::scratch); a user's file
 // rewritten in place goes through the core's trace_write with
 // replace_mode::user_file.
 #include <string>
@@ -30,9 +31,18 @@ header& current_header();
 
 void rsac1(std::string_view name, float* samples, int& count, float& begin, float& interval,
            int maximum, int& nerr);
+// The two writes differ in what they are for. wsac0 writes the traces that
+// users keep (instcor's output, epistamp's stamped records, what sac writes
+// over): durable unless a caller says the file is scratch (instcor's
+// command line writes its output into the trace's scratch directory before
+// putting it in place durably). wsac1 writes the fresh trace of a run's
+// scratch files (instcor's amplitude spectra): replaced atomically, but not
+// synced.
+//
 // x_samples is written only when the header says the trace is not evenly
 // spaced; it may be null otherwise.
-void wsac0(std::string_view name, const float* x_samples, const float* samples, int& nerr);
+void wsac0(std::string_view name, const float* x_samples, const float* samples, int& nerr,
+           posixio::replace_mode mode = posixio::replace_mode::fresh_file);
 void wsac1(std::string_view name, const float* samples, int count, float begin, float interval,
            int& nerr);
 

@@ -124,7 +124,7 @@ int write_trace(std::string_view path, const header& h, std::span<const float> s
                 std::span<const float> second, posixio::replace_mode mode, byte_order order) {
   trace_write w(path, h, samples, second, mode, order);
   const int nerr = w.commit();
-  if (nerr == 0) posixio::sync_directory(w.directory());
+  if (nerr == 0 && mode != posixio::replace_mode::scratch) posixio::sync_directory(w.directory());
   return nerr;
 }
 

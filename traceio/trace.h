@@ -97,7 +97,10 @@ class trace_write {
   int system_error_ = 0;
 };
 
-// A trace_write committed and its directory synced: 0 or its error.
+// A trace_write committed and, unless it is scratch, its directory synced:
+// 0 or its error. The file is replaced as mode says (posixio/replacement.h):
+// durable for the files users keep, scratch for those a run makes for
+// itself (the callers are named in sac.h).
 int write_trace(std::string_view path, const header& h, std::span<const float> samples,
                 std::span<const float> second, posixio::replace_mode mode,
                 byte_order order = byte_order::machine);

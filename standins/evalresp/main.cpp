@@ -131,7 +131,7 @@ std::string name_for(const char* prefix, const found_channel& c) {
 }
 
 void write(const std::string& name, const std::string& content) {
-  if (posixio::replace_file(name, content, posixio::replace_mode::scratch) != posixio::replace_result::ok)
+  if (posixio::replace_file(name, content, posixio::replace_mode::fresh_file) != posixio::replace_result::ok)
     fail(name + ": cannot write the file");
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -87,6 +88,28 @@ TEST(Grammar, ARecordIsTheFirstItemsOfOneLine) {
   EXPECT_EQ(v[2], -2.5f);
   EXPECT_FALSE(freeform::parse_reals("0 1.5", v, 3));
   EXPECT_FALSE(freeform::parse_reals("0 x 2", v, 3));
+}
+
+// A record reads each of its items as parse_real reads it alone, whether
+// the item is a plain number or one of the rarer forms.
+TEST(Grammar, ARecordReadsEachItemAsParseRealDoes) {
+  const char* items[] = {"0",       "-0",     "1.5",     "+2.5",   "4.0D1",   "-5d-1", "3.4028236e38",
+                         "-1e50",   "1e-50",  "1e-45",   "inf",    "-Infinity", "nan", "9.53674316e-06",
+                         "1.5D3;x", "1e",     "nan(",    "infinit", "0x10",    "++1",  "1.2.3"};
+  for (const char* first : items) {
+    for (const char* second : items) {
+      for (const char* separators : {" ", ",\t", " ,\r"}) {
+        const std::string line = std::string(first) + separators + second + separators;
+        float expected[2] = {-99.0f, -99.0f};
+        const bool ok = freeform::parse_real(first, expected[0]) && freeform::parse_real(second, expected[1]);
+        float read[2] = {-99.0f, -99.0f};
+        ASSERT_EQ(freeform::parse_reals(line, read, 2), ok) << line;
+        if (ok) {
+          EXPECT_EQ(std::memcmp(read, expected, sizeof read), 0) << line;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -7,10 +7,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "freeform/line_reader.h"
 #include "freeform/output.h"
 #include "instcor/response_retrieval.h"
 #include "tests/instcor/instcor_fixture.h"
@@ -19,6 +23,20 @@ namespace {
 
 using namespace instcor_test;
 using instcor::records_outcome;
+
+// The copy written to a file and read back through a reader whose buffer
+// starts at buffer_size bytes.
+records_outcome records_of(const std::string& text, int count, specaid::cfloat* r, std::size_t buffer_size) {
+  ts::temp_dir dir;
+  ts::write_file(dir.file("SPECTRE.XX"), text);
+  freeform::line_reader lines(buffer_size);
+  EXPECT_TRUE(lines.open(dir.file("SPECTRE.XX")));
+  return instcor::parse_response_records(lines, count, r);
+}
+
+// Every buffer size from one byte up splits some record, some number and
+// some CRLF line end between two reads.
+constexpr std::size_t buffer_sizes[] = {1, 2, 3, 4, 5, 7, 11, 16, 23, 37, 1 << 16};
 
 TEST(ResponseRecords, ThreeNumbersPerRecordReadFreeForm) {
   struct Case {
@@ -30,24 +48,62 @@ TEST(ResponseRecords, ThreeNumbersPerRecordReadFreeForm) {
       {"0 1.5 -2.5\n1,2,3\n2\t+4.0D1\t-5e-1\r\n", 3, records_outcome::ok, 0},
       {"  0.0   1.0E+00  2.0E+00 more words\n", 1, records_outcome::ok, 0},
       {"0 1 2\n1 2 3", 2, records_outcome::ok, 0},
+      {"0 1 2\r\n1 2 3\r\n", 2, records_outcome::ok, 0},
+      {"0 1 2\r\n1 2 3\r", 2, records_outcome::ok, 0},
       {"0 1 2\n1 2 3\n", 3, records_outcome::too_few, 3},
+      {"0 1 2\n1 2 3", 3, records_outcome::too_few, 3},
       {"", 1, records_outcome::too_few, 1},
       {"0 1 2\n0.1 abc 0\n", 2, records_outcome::not_three_numbers, 2},
       {"0 1\n2 3 4\n", 2, records_outcome::not_three_numbers, 1},
       {"0 1 2\n\n1 2 3\n", 2, records_outcome::not_three_numbers, 2},
+      {"0 1 2\r\n\r\n1 2 3\r\n", 2, records_outcome::not_three_numbers, 2},
+      {"0 1 2\n1 2", 2, records_outcome::not_three_numbers, 2},
       {"", 0, records_outcome::ok, 0},
   };
-  for (const auto& c : cases) {
-    specaid::cfloat r[3] = {};
-    records_outcome o = instcor::parse_response_records(c.text, c.count, r);
-    EXPECT_EQ(o.result, c.result) << c.text;
-    EXPECT_EQ(o.record, c.record) << c.text;
+  for (std::size_t buffer_size : buffer_sizes) {
+    for (const auto& c : cases) {
+      specaid::cfloat r[3] = {};
+      records_outcome o = records_of(c.text, c.count, r, buffer_size);
+      EXPECT_EQ(o.result, c.result) << c.text << " buffer " << buffer_size;
+      EXPECT_EQ(o.record, c.record) << c.text << " buffer " << buffer_size;
+    }
+    specaid::cfloat r[3];
+    records_of("0 1.5 -2.5\n1,2,3\n2\t+4.0D1\t-5e-1\r\n", 3, r, buffer_size);
+    EXPECT_EQ(r[0], specaid::cfloat(1.5f, -2.5f)) << buffer_size;
+    EXPECT_EQ(r[1], specaid::cfloat(2.0f, 3.0f)) << buffer_size;
+    EXPECT_EQ(r[2], specaid::cfloat(40.0f, -0.5f)) << buffer_size;
   }
-  specaid::cfloat r[3];
-  instcor::parse_response_records("0 1.5 -2.5\n1,2,3\n2\t+4.0D1\t-5e-1\r\n", 3, r);
-  EXPECT_EQ(r[0], specaid::cfloat(1.5f, -2.5f));
-  EXPECT_EQ(r[1], specaid::cfloat(2.0f, 3.0f));
-  EXPECT_EQ(r[2], specaid::cfloat(40.0f, -0.5f));
+}
+
+// A copy as evalresp writes it, nine significant digits a number, longer
+// than the reader's buffer: every float comes back exactly, whichever record
+// straddles the end of a read.
+TEST(ResponseRecords, LongCopyReadsBackEveryValueExactly) {
+  constexpr int count = 20000;
+  std::vector<specaid::cfloat> expected;
+  std::string text;
+  char line[96];
+  std::uint32_t bits = 12345;
+  auto next_float = [&bits] {
+    bits = bits * 1664525u + 1013904223u;
+    float value;
+    const std::uint32_t finite = (bits & 0x80000000u) | ((bits >> 1) % 0x7F000000u);
+    std::memcpy(&value, &finite, sizeof value);
+    return value;
+  };
+  for (int k = 0; k < count; ++k) {
+    const specaid::cfloat value(next_float(), next_float());
+    expected.push_back(value);
+    std::snprintf(line, sizeof line, "%.9g %.9g %.9g\n", 0.25 * k, static_cast<double>(value.real()),
+                  static_cast<double>(value.imag()));
+    text += line;
+  }
+  for (std::size_t buffer_size : {std::size_t{4096}, std::size_t{1} << 16}) {
+    std::vector<specaid::cfloat> r(count);
+    records_outcome o = records_of(text, count, r.data(), buffer_size);
+    ASSERT_EQ(o.result, records_outcome::ok) << "record " << o.record;
+    EXPECT_TRUE(std::memcmp(r.data(), expected.data(), count * sizeof(specaid::cfloat)) == 0) << buffer_size;
+  }
 }
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
