@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "posixio/replace_file.h"
+#include "posixio/replacement.h"
 
 extern char** environ;
 
@@ -30,38 +30,20 @@ class spawn_actions {
 };
 
 // The file that takes a program's standard output until the program has
-// ended well; removed unless it is put in place.
+// ended well. It has no name while it is written where the file system
+// allows, so neither a reader nor a killed run ever finds a part of it; it
+// is put in place by rename (a link at the name is replaced, not followed)
+// and dropped otherwise. A working file made again by every run: not synced.
 class output_file {
  public:
-  explicit output_file(const std::string& path)
-      : path_(path), fd_(posixio::create_temporary(path, temp_name_)) {}
-  ~output_file() {
-    close();
-    if (!placed_) ::unlink(temp_name_.c_str());
-  }
-  output_file(const output_file&) = delete;
-  output_file& operator=(const output_file&) = delete;
+  explicit output_file(const std::string& path) : file_(path, {}, posixio::replace_mode::scratch) {}
 
-  bool created() const { return fd_ >= 0; }
-  int fd() const { return fd_; }
-  bool put_in_place() {
-    if (!close()) return false;
-    placed_ = ::rename(temp_name_.c_str(), path_.c_str()) == 0;
-    return placed_;
-  }
+  bool created() const { return file_.result() == posixio::replace_result::ok; }
+  int fd() const { return file_.fd(); }
+  bool put_in_place() { return file_.commit() == posixio::replace_result::ok; }
 
  private:
-  bool close() {
-    if (fd_ < 0) return true;
-    const bool closed = ::close(fd_) == 0;
-    fd_ = -1;
-    return closed;
-  }
-
-  std::string path_;
-  std::string temp_name_;
-  int fd_;
-  bool placed_ = false;
+  posixio::replacement file_;
 };
 
 int wait_for(pid_t pid) {

@@ -17,11 +17,4 @@ replace_result replace_file(const std::string& path, std::span<const byte_span> 
                             replace_mode mode);
 replace_result replace_file(const std::string& path, std::string_view content, replace_mode mode);
 
-// For content that another writer produces (a program's standard output,
-// say): a new, empty file beside path, open for writing, with the
-// permissions of a freshly created file. Its name goes to temp_name; -1 when
-// none can be created. Once complete it is renamed over path, which replaces
-// a link there rather than following it; otherwise it is unlinked.
-int create_temporary(const std::string& path, std::string& temp_name);
-
 }  // namespace posixio

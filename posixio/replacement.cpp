@@ -91,6 +91,18 @@ void keep_owner_and_permissions(int fd, const struct stat& old) {
   refusal_accepted(::fchmod(fd, old.st_mode & 07777));
 }
 
+// A new file beside path, named as a temporary of the program, created
+// exclusively and never through a link.
+int create_temporary(const std::string& path, std::string& temp_name) {
+  int fd = -1;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp_name = temporary_name(path);
+    fd = ::open(temp_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd >= 0 || errno != EEXIST) break;
+  }
+  return fd;
+}
+
 // A temporary file without a name, or failing that a named one. The kernel
 // applies the umask to the 0666 of either.
 int create_unnamed_if_possible(const std::string& target, std::string& temp_name) {
@@ -203,15 +215,6 @@ replace_result replacement::commit() {
   return result_;
 }
 
-int create_temporary(const std::string& path, std::string& temp_name) {
-  int fd = -1;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    temp_name = temporary_name(path);
-    fd = ::open(temp_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd >= 0 || errno != EEXIST) break;
-  }
-  return fd;
-}
 
 bool sync_directory(const std::string& directory) {
   int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

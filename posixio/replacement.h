@@ -56,6 +56,11 @@ class replacement {
   // The errno of a failure, 0 when there was none.
   int error() const { return error_; }
 
+  // The temporary file, open for writing: a replacement made with no pieces
+  // takes content that another writer produces through it (a program's
+  // standard output, say) before commit().
+  int fd() const { return fd_; }
+
   // Puts the new content in place; the result of the whole replacement.
   replace_result commit();
   // The directory in which the rename was made.

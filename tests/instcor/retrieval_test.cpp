@@ -1,6 +1,7 @@
 // The instrument response: evalresp asked for the bins of the trace
 // spectrum, awk's copy read record by record, and the ways the retrieval
 // ends when the response file is missing or the copy is unusable.
+#include <csignal>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -360,6 +361,24 @@ TEST_F(Retrieval, CopyAppearsOnlyWholeAtItsName) {
     EXPECT_EQ(hidden_files(), std::vector<std::string>{}) << c.then;
     EXPECT_EQ(ts::file_exists(in_work("out.sac")), c.status == 0) << c.then;
   }
+}
+
+TEST_F(Retrieval, RunKilledWhileTheCopyIsWrittenLeavesNoTemporaryFile) {
+  // The copy is written into a file without a name, so a run killed in the
+  // middle leaves nothing of it in the working directory.
+  ASSERT_NE(good_run(), "");
+  std::remove(in_work("out.sac").c_str());
+  ts::write_script(bin + "/awk", "#!/bin/sh\n"
+                                 "if [ \"$1\" = '{if (NR>0) print $0}' ]; then\n"
+                                 "  head -n 3 \"$2\"; kill -9 $PPID; sleep 1; exit 1\n"
+                                 "fi\n"
+                                 "PATH=/usr/bin:/bin exec awk \"$@\"\n");
+  auto r = convolve("RESP.IU.ANMO..BHZ");
+  std::remove((bin + "/awk").c_str());
+  EXPECT_EQ(r.status, 128 + SIGKILL) << r.err;
+  EXPECT_EQ(hidden_files(), std::vector<std::string>{});
+  EXPECT_FALSE(ts::file_exists(in_work("SPECTRE.IU.ANMO..BHZ")));  // the earlier run's is removed
+  EXPECT_FALSE(ts::file_exists(in_work("out.sac")));
 }
 
 TEST_F(Retrieval, LinkPlantedAtASpectrumNameIsReplacedAndItsTargetLeftAlone) {
