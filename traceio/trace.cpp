@@ -35,12 +35,8 @@ outcome<trace> read_trace(std::string_view path) {
   if (nerr != 0) return outcome<trace>::failure(nerr);
   trace t{file.header, {}, {}};
   auto count = static_cast<std::size_t>(t.header.integer(field::NPTS));
-  t.samples.resize(count);
-  nerr = detail::read_samples(file, t.samples.data(), count);
-  if (nerr == 0 && data_sections(t.header) == 2) {
-    t.second.resize(count);
-    nerr = detail::read_samples(file, t.second.data(), count);
-  }
+  nerr = detail::read_section(file, t.samples, count);
+  if (nerr == 0 && data_sections(t.header) == 2) nerr = detail::read_section(file, t.second, count);
   if (nerr != 0) return outcome<trace>::failure(nerr);
   t.order = file.swapped ? byte_order::swapped : byte_order::machine;
   return t;

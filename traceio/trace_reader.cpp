@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -60,7 +61,8 @@ int open_trace(const std::string& path, opened_trace& trace) {
   }
   long long needed = needed_size(trace.header);
   if (needed < 0) return err_bad_npts;
-  if (S_ISREG(st.st_mode) && st.st_size < needed) return err_short_file;
+  trace.size_known = S_ISREG(st.st_mode);
+  if (trace.size_known && st.st_size < needed) return err_short_file;
   return 0;
 }
 
@@ -70,6 +72,23 @@ int read_samples(opened_trace& trace, float* into, std::size_t count) {
   if (got < 0) return err_no_such_file;
   if (static_cast<std::size_t>(got) < bytes) return err_short_file;
   if (trace.swapped) swap_words(into, count);
+  return 0;
+}
+
+int read_section(opened_trace& trace, std::vector<float>& section, std::size_t count) {
+  if (trace.size_known) {
+    section.resize(count);
+    return read_samples(trace, section.data(), count);
+  }
+  constexpr std::size_t chunk = std::size_t{1} << 20;  // samples, 4 MB
+  section.clear();
+  while (section.size() < count) {
+    const std::size_t done = section.size();
+    const std::size_t next = std::min(chunk, count - done);
+    section.resize(done + next);
+    int nerr = read_samples(trace, section.data() + done, next);
+    if (nerr != 0) return nerr;
+  }
   return 0;
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "traceio/header.h"
 
@@ -22,6 +23,7 @@ struct opened_trace {
   int fd = -1;
   traceio::header header;  // machine byte order
   bool swapped = false;    // the file is in the other byte order
+  bool size_known = false;  // a regular file, whose size has been checked against NPTS
   opened_trace() = default;
   opened_trace(const opened_trace&) = delete;
   opened_trace& operator=(const opened_trace&) = delete;
@@ -40,5 +42,11 @@ int open_trace(const std::string& path, opened_trace& trace);
 // Reads the next count samples into `into`, in machine byte order. Returns
 // 0, 1380 (the file ends first) or 108 (a read error).
 int read_samples(opened_trace& trace, float* into, std::size_t count);
+
+// Reads the next count samples into a section of their own. From a file of
+// checked size the section is sized at once; from a pipe or device, whose
+// header may promise far more than ever arrives, it grows a bounded chunk
+// at a time, as the samples come. Errors as read_samples.
+int read_section(opened_trace& trace, std::vector<float>& section, std::size_t count);
 
 }  // namespace traceio::detail

@@ -384,6 +384,25 @@ TEST_F(SacRun, SeismogramWithAReferenceTimeRunsInSeconds) {
   EXPECT_EQ(labels.substr(labels.size() - 7), " 11.5 s") << labels;
 }
 
+// A trace read from a pipe whose header promises 2^31 - 1 samples and
+// brings three: refused as a short file, without reserving the promise.
+TEST_F(SacRun, TraceFromAPipeThatEndsEarlyIsSkippedAsAShortFile) {
+  ts::sac_bytes promise({1, 2, 3}, 1.0f);
+  promise.integer(ts::word::NPTS, 2147483647);
+  ts::write_file(dir.file("smac.abc"), " r /dev/stdin\n p1\n");
+  ts::run_options o;
+  o.args = {"smac.abc"};
+  o.input = promise.bytes();
+  o.cwd = dir.path();
+  o.set_env = {{"SACAUX", ts::sacaux_dir()}};
+
+  ts::run_result r = ts::run_program(SAC_BIN, o);
+
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("cannot read /dev/stdin (error 1380), skipped"), std::string::npos) << r.err;
+  EXPECT_LT(r.peak_memory_kb, 256 * 1024);
+}
+
 struct failure_case {
   const char* what;
   std::vector<std::string> args;

@@ -36,12 +36,16 @@ struct run_options {
   std::string cwd;    // empty: the test's own working directory
   std::vector<std::pair<std::string, std::string>> set_env;
   std::vector<std::string> unset_env;
+  // A soft file-size limit (RLIMIT_FSIZE) in bytes for the child; the hard
+  // limit stays, so programs it starts may lift it. Negative: none.
+  long long file_size_limit = -1;
 };
 
 struct run_result {
   int status = -1;  // exit status, or 128 + signal number
   std::string out;
   std::string err;
+  long peak_memory_kb = 0;  // the child's largest resident set
 };
 
 run_result run_program(const std::string& program, const run_options& options);

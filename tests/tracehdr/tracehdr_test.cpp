@@ -136,4 +136,47 @@ TEST(Tracehdr, DoubleDashEndsTheOptions) {
   EXPECT_EQ(r.out.rfind("-a\nDELTA = 1.0\n", 0), 0u) << r.out;
 }
 
+// A header read from a pipe promises samples that may never come: the
+// reader takes them as they arrive, so a promise of 2^31 - 1 samples costs
+// no memory and a stream that ends early fails as a short file does.
+run_result tracehdr_on_pipe(const std::string& bytes) {
+  run_options o;
+  o.args = {"-s", "/dev/stdin"};
+  o.input = bytes;
+  o.unset_env = {"SACAUX"};
+  return testsupport::run_program(TRACEHDR_BIN, o);
+}
+
+constexpr long bounded_memory_kb = 256 * 1024;
+
+TEST(TracehdrOnPipe, PromiseOfMoreSamplesThanArriveIsAShortFileWithoutTheMemory) {
+  sac_bytes promise({1, 2, 3}, 1.0f);
+  promise.integer(word::NPTS, 2147483647);
+  for (bool paired : {false, true}) {
+    SCOPED_TRACE(paired ? "two sections" : "one section");
+    if (paired) promise.integer(word::IFTYPE, 2);  // IRLIM
+    run_result r = tracehdr_on_pipe(promise.bytes());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "tracehdr: /dev/stdin: file is shorter than its header and data\n");
+    EXPECT_LT(r.peak_memory_kb, bounded_memory_kb);
+  }
+}
+
+TEST(TracehdrOnPipe, WholeTraceLongerThanOneChunkIsReadToItsLastSample) {
+  std::vector<float> samples(1500000, 1.0f);
+  samples[1048575] = -4.0f;  // the last sample of the first chunk
+  samples[1048576] = 6.0f;   // the first of the second
+  samples.back() = 5.0f;
+  for (bool big_endian : {false, true}) {
+    SCOPED_TRACE(big_endian ? "big-endian" : "little-endian");
+    run_result r = tracehdr_on_pipe(sac_bytes(samples, 1.0f).bytes(big_endian));
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const char* line : {"\nsamples: 1500000\n", "\nminimum = -4.0 at 1048575.0 s\n",
+                             "\nmaximum = 6.0 at 1048576.0 s\n"})
+      EXPECT_NE(r.out.find(line), std::string::npos) << line;
+    EXPECT_LT(r.peak_memory_kb, bounded_memory_kb);
+  }
+}
+
 }  // namespace
