@@ -61,7 +61,8 @@ struct writer {
 void PrintTo(const writer& w, std::ostream* os) { *os << w.what; }
 
 const writer writers[] = {
-    {"EpistampRewrite", program::epistamp, "faulty/a.sac", "ERROR writing sac-file:"},
+    {"EpistampRewrite", program::epistamp, "faulty/a.sac",
+     "epistamp: faulty/a.sac: not stamped: write failed"},
     {"SacWriteOver", program::sac, "faulty/a.sac", "cannot write faulty/a.sac (error "},
     {"InstcorOutput", program::instcor, "faulty/out.sac",
      "instcor: output file faulty/out.sac not written"},
