@@ -9,9 +9,9 @@
 
 #include <algorithm>
 #include <memory>
-#include <tuple>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/faults/tmpfs_mount.h"
@@ -81,6 +81,8 @@ const fault_case faults_injected[] = {
     {"ReadOnlyDirectory", fault::read_only_directory, 101},
 };
 
+// InstcorRun gives every run a scratch working directory, a directory of
+// stand-ins first on PATH and a user name of its own.
 class WriteFault : public InstcorRun,
                    public ::testing::WithParamInterface<std::tuple<writer, fault_case>> {
  protected:
@@ -99,14 +101,13 @@ class WriteFault : public InstcorRun,
     previous.reference_time(2004, 100, 12, 30, 25, 250).text(ts::textpos::KSTNM, "ANMO");
     old_bytes_ = previous.bytes();
     ts::write_file(in_work(program_run().file), old_bytes_);
-    names_before_ = names_in(faulty());
 
     if (injected().kind == fault::full_file_system) {
       ASSERT_TRUE(mount_->fill_up()) << mount_->why_not();
-      names_before_ = names_in(faulty());
     }
     if (injected().kind == fault::read_only_directory && !mount_->make_read_only())
       GTEST_SKIP() << "no read-only mount: " << mount_->why_not();
+    names_before_ = names_in(faulty());
   }
 
   ts::run_result run_program() const {
