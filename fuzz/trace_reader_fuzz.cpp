@@ -2,7 +2,6 @@
 // read_trace and rsac1 into a bounded buffer) and the same bytes through a
 // pipe, whose size is unknown. Both must give the same outcome.
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/memory_file.h"
 #include "posixio/file_io.h"
 #include "traceio/sac.h"
 #include "traceio/trace.h"
@@ -19,23 +19,6 @@ namespace {
 
 constexpr int buffer_samples = 4096;
 constexpr std::size_t pipe_bytes = 65536;  // what a pipe holds without a reader
-
-// A regular file in memory, named through /proc so the reader opens it.
-class memory_file {
- public:
-  memory_file() : fd_(::memfd_create("trace", MFD_CLOEXEC)) {
-    if (fd_ < 0) std::abort();
-  }
-  std::string fill(const std::uint8_t* data, std::size_t size) {
-    if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0) std::abort();
-    const posixio::byte_span piece{data, size};
-    if (!posixio::write_all(fd_, std::span(&piece, 1))) std::abort();
-    return "/proc/self/fd/" + std::to_string(fd_);
-  }
-
- private:
-  int fd_;
-};
 
 // Bit for bit: a sample may be any pattern, NaN included.
 bool same_bits(const std::vector<float>& a, const std::vector<float>& b) {
@@ -66,7 +49,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static memory_file file;
+  static fuzz::memory_file file;
   const std::string path = file.fill(data, size);
 
   traceio::outcome<traceio::header> header = traceio::read_header(path);
