@@ -13,6 +13,7 @@
 #include "tests/evalresp/resp_text.h"
 #include "standins/evalresp/resp_parser.h"
 #include "standins/evalresp/stage_evaluation.h"
+#include "tests/evalresp/evalresp_run.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -20,32 +21,9 @@ namespace {
 using testsupport::read_file;
 using testsupport::temp_dir;
 using testsupport::write_file;
-
-std::vector<std::string> words(const std::string& line) {
-  std::istringstream in(line);
-  std::vector<std::string> out;
-  for (std::string w; in >> w;) out.push_back(w);
-  return out;
-}
-
-testsupport::run_result evalresp_in(const temp_dir& dir, const std::string& args) {
-  testsupport::run_options o;
-  o.args = words(args);
-  o.cwd = dir.path();
-  return testsupport::run_program(EVALRESP_BIN, o);
-}
-
-// The rows of numbers of an output file.
-std::vector<std::vector<double>> rows_of(const std::string& path) {
-  std::vector<std::vector<double>> rows;
-  std::istringstream in(read_file(path));
-  for (std::string line; std::getline(in, line);) {
-    std::vector<double> row;
-    for (const std::string& w : words(line)) row.push_back(std::stod(w));
-    rows.push_back(row);
-  }
-  return rows;
-}
+using evalresp_test::evalresp_in;
+using evalresp_test::rows_of;
+using evalresp_test::words;
 
 std::set<std::string> names_in(const temp_dir& dir) {
   std::set<std::string> names;

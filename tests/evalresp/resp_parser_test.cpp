@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/evalresp/evalresp_run.h"
 #include "tests/evalresp/resp_text.h"
 #include "tests/support/test_support.h"
 
@@ -166,15 +167,7 @@ TEST(EvalrespRespParser, ErrorsNameTheLine) {
       {h + gain(1, 1.0) + gain(1, 2.0), 12, "second gain"},
       {h + field("B058F04", "Gain", "1"), 8, "stage sequence number"},
   };
-  for (const auto& c : cases) {
-    try {
-      parse_resp(c.text);
-      ADD_FAILURE() << "accepted: " << c.says;
-    } catch (const resp_error& e) {
-      EXPECT_EQ(e.line, c.line) << e.what();
-      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
-    }
-  }
+  for (const auto& c : cases) evalresp_test::expect_refused({c.text, c.line, c.says});
 }
 
 }  // namespace

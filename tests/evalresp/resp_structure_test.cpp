@@ -8,6 +8,7 @@
 
 #include "standins/evalresp/resp_parser.h"
 #include "standins/evalresp/stage_evaluation.h"
+#include "tests/evalresp/evalresp_run.h"
 #include "tests/evalresp/resp_text.h"
 #include "tests/support/test_support.h"
 
@@ -132,15 +133,7 @@ TEST(EvalrespRespStructure, BrokenStructuresNameTheLine) {
       {h + list_stage(1, "M/S", {{1, 1, 0}, {2, 0, 0}}) + sensitivity(1.0), 14, "an amplitude must be above 0"},
       {"# nothing but a comment\n", 1, "the station (B050) is missing: the file ends before any channel response"},
   };
-  for (const auto& c : cases) {
-    try {
-      parse_resp(c.text);
-      ADD_FAILURE() << "accepted: " << c.says;
-    } catch (const resp_error& e) {
-      EXPECT_EQ(e.line, c.line) << e.what();
-      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
-    }
-  }
+  for (const auto& c : cases) evalresp_test::expect_refused({c.text, c.line, c.says});
 }
 
 // The program on the real file cut after its first stage (the cut that

@@ -12,6 +12,7 @@
 #include "standins/evalresp/stage_evaluation.h"
 #include "standins/evalresp/unit_conversion.h"
 #include "tests/evalresp/resp_text.h"
+#include "tests/evalresp/evalresp_run.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -21,6 +22,9 @@ using cplx = std::complex<double>;
 using testsupport::read_file;
 using testsupport::temp_dir;
 using testsupport::write_file;
+using evalresp_test::evalresp_in;
+using evalresp_test::rows_of;
+using evalresp_test::words;
 
 struct xml_channel {
   std::string stages{};  // the Stage elements
@@ -190,31 +194,6 @@ TEST(EvalrespStationXml, RecognisedByContent) {
   for (const char* other : {"", "#\t\t<< IRIS SEED Reader >>\nB050F03     Station:     COLA\n", "<html>",
                             "B050F03 <?xml"})
     EXPECT_FALSE(looks_like_stationxml(other)) << other;
-}
-
-std::vector<std::string> words(const std::string& line) {
-  std::istringstream in(line);
-  std::vector<std::string> out;
-  for (std::string w; in >> w;) out.push_back(w);
-  return out;
-}
-
-testsupport::run_result evalresp_in(const temp_dir& dir, const std::string& args) {
-  testsupport::run_options o;
-  o.args = words(args);
-  o.cwd = dir.path();
-  return testsupport::run_program(EVALRESP_BIN, o);
-}
-
-std::vector<std::vector<double>> rows_of(const std::string& path) {
-  std::vector<std::vector<double>> rows;
-  std::istringstream in(read_file(path));
-  for (std::string line; std::getline(in, line);) {
-    std::vector<double> row;
-    for (const std::string& w : words(line)) row.push_back(std::stod(w));
-    rows.push_back(row);
-  }
-  return rows;
 }
 
 // tests/evalresp/data/IU.COLA.00.BHZ.xml was written by hand from the values
