@@ -10,6 +10,7 @@
 #include "instcor/output_names.h"
 #include "posixio/exit_status.h"
 #include "posixio/common_options.h"
+#include "traceio/messages_directory.h"
 
 namespace instcor {
 
@@ -43,8 +44,7 @@ int command_line_run(const std::vector<std::string>& args) {
   }
 
   // Every trace would fail alike without the trace-file layer's messages.
-  const char* sacaux = std::getenv("SACAUX");
-  if (sacaux == nullptr || *sacaux == '\0')
+  if (!traceio::messages_directory())
     posixio::end_run(posixio::exit_status::failure, "instcor: SACAUX is not set (the directory of the trace-file messages)");
 
   std::string error;

@@ -1,14 +1,15 @@
 #pragma once
 // Error messages of the trace-file operations: one line on the error stream
 // with the error number and its text from the message file in the
-// directory named by SACAUX.
+// directory named by SACAUX, or else the program's own (messages_directory.h).
 #include <string>
 #include <string_view>
 
 namespace traceio::detail {
 
 // Reads the message file, at the first call of a process only. Ends the
-// run with exit status 1 (failure) when SACAUX is not set; a missing message file
+// run with exit status 1 (failure) when SACAUX is not set and the program has
+// no message file of its own; a missing message file
 // is reported once, and messages then carry their numbers only.
 void load_messages();
 
