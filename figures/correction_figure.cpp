@@ -275,29 +275,29 @@ bool write_correction_figure(const correction_figure_data& data, const std::stri
   return write_figure(path, compose_correction_figure(data));
 }
 
-correction_figure_data figure_data_of(const correction_figure_input& in) {
+correction_figure_data figure_data_of(correction_figure_input in) {
   correction_figure_data d;
-  d.identity = in.identity;
+  d.quantity = quantity_of(in);
+  d.identity = std::move(in.identity);
   d.begin = in.begin;
   d.delta = in.delta;
-  d.raw = in.raw_counts;
-  d.corrected = in.corrected;
-  d.corrected_unit = in.corrected_unit;
-  d.quantity = quantity_of(in);
   d.df = in.df;
   d.raw_spectrum = amplitude_spectrum(in.raw_counts, in.delta, in.response_amplitude.size());
   d.raw_spectrum_unit = "counts/Hz";
   d.corrected_spectrum = amplitude_spectrum(in.corrected, in.delta, in.response_amplitude.size());
   d.corrected_spectrum_unit = per_hertz(in.corrected_unit);
-  d.response_amplitude = in.response_amplitude;
-  d.response_unit = in.response_unit;
+  d.raw = std::move(in.raw_counts);
+  d.corrected = std::move(in.corrected);
+  d.corrected_unit = std::move(in.corrected_unit);
+  d.response_amplitude = std::move(in.response_amplitude);
+  d.response_unit = std::move(in.response_unit);
   d.band = in.band_edges;
   if (!all_zero(in.automatic_band)) d.automatic_band = in.automatic_band;
   return d;
 }
 
-std::string compose_correction_figure(const correction_figure_input& in, const figure_style& style) {
-  return compose_correction_figure(figure_data_of(in), style);
+std::string compose_correction_figure(correction_figure_input in, const figure_style& style) {
+  return compose_correction_figure(figure_data_of(std::move(in)), style);
 }
 
 }  // namespace figures

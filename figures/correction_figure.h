@@ -43,8 +43,9 @@ struct correction_figure_input {
   std::array<float, 4> automatic_band{};  // T6 .. T9 found automatically, Hz
 };
 
-correction_figure_data figure_data_of(const correction_figure_input& in);
-std::string compose_correction_figure(const correction_figure_input& in,
-                                      const figure_style& style = house_style);
+// Taken by value: the samples move into the figure's data rather than
+// being copied once more.
+correction_figure_data figure_data_of(correction_figure_input in);
+std::string compose_correction_figure(correction_figure_input in, const figure_style& style = house_style);
 
 }  // namespace figures
