@@ -92,16 +92,6 @@ void draw_labels(svg_document& svg, const label_rows& rows, const figure_style& 
   for (const placed_label& l : rows.labels) svg.text(l.baseline_start, l.text, label_format(style));
 }
 
-void draw_marks(svg_document& svg, const trace_panel_layout& p, const figure_style& style) {
-  for (std::size_t i = 0; i < p.mark_x.size(); ++i) {
-    bool origin = p.first_is_origin && i == 0;
-    stroke s{origin ? style.origin_mark : style.pick_mark, style.mark_width,
-             origin ? std::string_view{} : style.dash};
-    svg.line({p.mark_x[i], p.frame.y}, {p.mark_x[i], p.frame.bottom()}, s);
-  }
-  draw_labels(svg, p.marks, style);
-}
-
 void draw_trace_panel(svg_document& svg, const trace_panel_layout& p, std::string_view id,
                       std::string_view heading, const std::vector<float>& samples, const time_axis& time,
                       float delta, const std::string& y_label, std::string_view colour,
@@ -111,7 +101,7 @@ void draw_trace_panel(svg_document& svg, const trace_panel_layout& p, std::strin
   svg.open_group("panel", id);
   draw_panel(svg, p.frame, {heading, {}, series, p.time, y, time.label, y_label, {colour, style.trace_width}},
              style);
-  draw_marks(svg, p, style);
+  draw_time_marks(svg, p, style);
   svg.close_group();
 }
 

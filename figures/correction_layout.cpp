@@ -29,49 +29,11 @@ axis_scale frequency_range(const correction_figure_data& d) {
   return x;
 }
 
-double coordinate(double v, bool logarithmic) { return logarithmic ? std::log10(v) : v; }
-double value_at(double c, bool logarithmic) { return logarithmic ? std::pow(10.0, c) : c; }
-
 // Where a mark's line stands: at its edge, or at the end of the axis it lies beyond.
 double edge_x(const plot_area& area, float f) {
   const box& frame = area.frame();
   if (!drawable(f)) return frame.x;
   return std::clamp(area.x_position(f), frame.x, frame.right());
-}
-
-// An origin a little before the first sample (or after the last) is
-// brought onto the axis; one far from the trace is left off, with the
-// axis still counting from it.
-constexpr double origin_reach = 0.25;
-
-axis_scale time_range(const even_series& series, const trace_identity& id) {
-  axis_scale x = x_extent(series, false);
-  if (!id.origin) return x;
-  double reach = origin_reach * (x.high - x.low);
-  if (x.low > 0 && x.low <= reach) x.low = 0;
-  if (x.high < 0 && -x.high <= reach) x.high = 0;
-  return x;
-}
-
-trace_panel_layout trace_panel(const box& frame, const even_series& series, const time_axis& time,
-                               const trace_identity& id, const figure_style& style) {
-  trace_panel_layout p{frame, time_range(series, id), {}, {}, false};
-  plot_area area(frame, p.time, {0, 1});
-  p.time = area.x();
-  const axis_scale& x = area.x();
-  auto inside = [&](double t) { return t >= x.low && t <= x.high; };
-  std::vector<label_request> requests;
-  if (id.origin && inside(0.0)) {
-    requests.push_back({origin_label(id), area.x_position(0.0), side::right});
-    p.first_is_origin = true;
-  }
-  for (const time_mark& pick : id.picks) {
-    double t = pick.time - time.shift;
-    if (inside(t)) requests.push_back({pick.label, area.x_position(t), side::right});
-  }
-  for (const label_request& r : requests) p.mark_x.push_back(r.x);
-  p.marks = place_labels(frame, requests, style.annotation_size);
-  return p;
 }
 
 }  // namespace
@@ -80,16 +42,6 @@ std::string band_edge_label(int edge, float frequency) {
   char text[48];
   std::snprintf(text, sizeof text, "T%d %.3g Hz", edge, static_cast<double>(frequency));
   return text;
-}
-
-axis_scale with_room_above(const axis_scale& y, double height, double depth) {
-  if (!(depth > 0) || !(height > depth)) return y;
-  double low = coordinate(y.low, y.logarithmic);
-  double high = coordinate(y.high, y.logarithmic);
-  double widened = low + (high - low) * height / (height - depth);
-  axis_scale out = y;
-  out.high = value_at(widened, y.logarithmic);
-  return out;
 }
 
 correction_layout lay_out_correction_figure(const correction_figure_data& d, const figure_style& style) {
@@ -104,9 +56,9 @@ correction_layout lay_out_correction_figure(const correction_figure_data& d, con
   const double trace_height = (layout.height - style.title_band) / 2 - band;
   const box raw_frame{left, style.title_band + style.heading_band, style.left_column_width, trace_height};
   const box corrected_frame{left, raw_frame.bottom() + band, style.left_column_width, trace_height};
-  layout.raw = trace_panel(raw_frame, {d.raw, layout.time.first_x, d.delta}, layout.time, d.identity, style);
+  layout.raw = mark_time_axis(raw_frame, {d.raw, layout.time.first_x, d.delta}, layout.time, d.identity, style);
   layout.corrected =
-      trace_panel(corrected_frame, {d.corrected, layout.time.first_x, d.delta}, layout.time, d.identity, style);
+      mark_time_axis(corrected_frame, {d.corrected, layout.time.first_x, d.delta}, layout.time, d.identity, style);
 
   // Right column: spectra, response, phase, on one frequency axis.
   const double right = style.right_column_left;

@@ -10,17 +10,12 @@
 #include "figures/label_layout.h"
 #include "figures/plot_area.h"
 #include "figures/style.h"
+#include "figures/time_marks.h"
 #include "figures/title.h"
 
 namespace figures {
 
-struct trace_panel_layout {
-  box frame;
-  axis_scale time;
-  label_rows marks;  // the origin first when it shows, then the picks
-  std::vector<double> mark_x;  // the line of each mark, as labels
-  bool first_is_origin = false;
-};
+using trace_panel_layout = marked_time_axis;
 
 struct correction_layout {
   double width;
@@ -41,9 +36,5 @@ correction_layout lay_out_correction_figure(const correction_figure_data& data,
 // "T7 12.5 Hz": an edge's label, named as the header names it (T6 .. T9),
 // with three significant digits.
 std::string band_edge_label(int edge, float frequency);
-
-// The axis widened above so that its values stay below the top `depth`
-// of a plot area `height` high, left for labels.
-axis_scale with_room_above(const axis_scale& y, double height, double depth);
 
 }  // namespace figures

@@ -264,4 +264,14 @@ axis_scale value_extent(const even_series& series, const axis_scale& x, bool log
   return {low - margin, high + margin, false};
 }
 
+axis_scale with_room_above(const axis_scale& y, double height, double depth) {
+  if (!(depth > 0) || !(height > depth)) return y;
+  double low = coordinate(y.low, y.logarithmic);
+  double high = coordinate(y.high, y.logarithmic);
+  double widened = low + (high - low) * height / (height - depth);
+  axis_scale out = y;
+  out.high = y.logarithmic ? std::pow(10.0, widened) : widened;
+  return out;
+}
+
 }  // namespace figures

@@ -98,6 +98,10 @@ std::string trace_file_figure(const trace_file_view& file) {
   float begin = begin_of(*file.header);
   time_axis time = time_axis_for(id, begin);
   trace_figure figure{figure_title(id, begin, file.name), {panel_of(file, time.first_x, time.label)}};
+  if (!file.spectrum) {
+    figure.panels.back().marked = id;
+    figure.panels.back().marked_axis = time;
+  }
   return compose_trace_figure(figure);
 }
 
