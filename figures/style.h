@@ -60,7 +60,8 @@ struct figure_style {
   double below_plot = 62;
   double trace_plot_height = 260;
 
-  // The correction figure, in the proportions of a landscape A4 page: the
+  // The correction figure, in the proportions of a landscape A4 page (and
+  // printed across one, its annotations stay near 8 points): the
   // traces in a column at the left, the spectra, the response and its
   // phase in a column at the right; the right column keeps room for a
   // second amplitude axis.
