@@ -41,12 +41,12 @@ channel_trace trace_of(const std::vector<const record_piece*>& records) {
 }  // namespace
 
 bool is_miniseed(std::string_view first_bytes) {
-  return detail::begins_a_record(first_bytes.data(), first_bytes.size());
+  return detail::begins_a_record(first_bytes);
 }
 
 miniseed_file read_miniseed(std::string bytes) {
   miniseed_file file;
-  detail::record_scan scan = detail::scan_records(bytes.data(), bytes.size());
+  detail::record_scan scan = detail::scan_records(bytes);
   if (scan.error != 0) {
     file.error = scan.error;
     file.failure = std::move(scan.failure);

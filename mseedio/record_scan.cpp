@@ -43,6 +43,11 @@ channel_id raw_codes(const char* record) {
 
 constexpr std::size_t fixed_header_length = 48;
 
+// libmseed looks at a blockette's first bytes before it checks that they
+// lie within the bytes it was given: zeros after the end keep such reads
+// within the buffer, and find no blockette there.
+constexpr std::size_t read_past_end = 1024;
+
 bool is_record_length(std::size_t size) {
   return size >= MINRECLEN && size <= MAXRECLEN && (size & (size - 1)) == 0;
 }
@@ -64,6 +69,40 @@ bool passes_integrity_check(const MSRecord* msr) {
                                     std::uint32_t{b[2]} << 8 | b[3]);
   const auto* samples = static_cast<const std::int32_t*>(msr->datasamples);
   return samples[msr->numsamples - 1] == static_cast<std::int32_t>(word);
+}
+
+// What keeps libmseed from decoding a record's data safely, judged from
+// its header alone: libmseed trusts the sample count, and a count larger
+// than the record's data section would make it read past the record.
+std::string data_problem(const MSRecord* msr) {
+  std::int64_t bytes_per_sample = 0;
+  switch (msr->encoding) {
+    case DE_INT16:
+      bytes_per_sample = 2;
+      break;
+    case DE_INT32:
+    case DE_FLOAT32:
+      bytes_per_sample = 4;
+      break;
+    case DE_FLOAT64:
+      bytes_per_sample = 8;
+      break;
+    case DE_STEIM1:
+    case DE_STEIM2:
+      break;
+    default:
+      return "uses data encoding " + std::to_string(msr->encoding) + ", which is not read";
+  }
+  if (msr->samplecnt == 0) return {};
+  const std::int64_t data_start = msr->fsdh == nullptr ? 0 : msr->fsdh->data_offset;
+  const std::int64_t room = msr->reclen - data_start;
+  if (data_start < static_cast<std::int64_t>(fixed_header_length) || room <= 0)
+    return "has its data outside the record";
+  // A Steim frame of 64 bytes holds at most 15 words of 7 differences.
+  const std::int64_t capacity = bytes_per_sample > 0 ? room / bytes_per_sample : room / 64 * 15 * 7;
+  if (msr->samplecnt > capacity)
+    return "claims " + std::to_string(msr->samplecnt) + " samples, more than its data hold";
+  return {};
 }
 
 std::string take_samples(const MSRecord* msr, std::vector<float>& into) {
@@ -96,21 +135,22 @@ std::size_t read_record(char* bytes, std::size_t size, std::size_t offset, recor
   char* record = bytes + offset;
   const std::size_t left = size - offset;
   const int buffer = left > MAXRECLEN ? MAXRECLEN : static_cast<int>(left);
-  parsed_record header;
-  int ret = msr_parse(record, buffer, &header.msr, 0, 0, 0);
-  if (ret > 0 && is_record_length(left)) {
-    // The last record of a file may lack the blockette that gives its
-    // length; then it is what is left.
-    msr_free(&header.msr);
-    ret = msr_parse(record, buffer, &header.msr, buffer, 0, 0);
-  }
-  if (ret > 0) {
+  // ms_detect: the record's length, 0 when no blockette 1000 gives it and
+  // no next record follows within the bytes, negative for no record.
+  const int detected = ms_detect(record, buffer);
+  auto cut_short = [&](const std::string& how) {
     scan.records.push_back({raw_codes(record), offset, 0, 0, {},
-                            at_byte(offset) + " is cut short (" + std::to_string(left) +
-                                " of " + std::to_string(left + static_cast<std::size_t>(ret)) +
-                                " bytes)"});
+                            at_byte(offset) + " is cut short (" + how + " bytes)"});
     return left;
-  }
+  };
+  if (detected > 0 && static_cast<std::size_t>(detected) > left)
+    return cut_short(std::to_string(left) + " of " + std::to_string(detected));
+  // The last record of a file may lack the blockette that gives its
+  // length; then it is what is left.
+  const int length_given = detected == 0 && is_record_length(left) ? buffer : 0;
+  parsed_record header;
+  int ret = msr_parse(record, buffer, &header.msr, length_given, 0, 0);
+  if (ret > 0) return cut_short(std::to_string(left));
   if (ret < 0 && offset > 0 && left < fixed_header_length) {
     scan.error = err_bad_record;
     scan.failure = at_byte(offset) + " is cut short (" + std::to_string(left) + " bytes)";
@@ -126,6 +166,15 @@ std::size_t read_record(char* bytes, std::size_t size, std::size_t offset, recor
   record_piece piece{{header.msr->network, header.msr->station, header.msr->location,
                       header.msr->channel},
                      offset, 0, 0, {}, {}};
+  if (header.msr->encoding == DE_ASCII) {
+    piece.failure = "holds text, not samples";
+  } else if (std::string problem = data_problem(header.msr); !problem.empty()) {
+    piece.failure = at_byte(offset) + " " + problem;
+  }
+  if (!piece.failure.empty()) {
+    scan.records.push_back(std::move(piece));
+    return length;
+  }
   parsed_record data;
   ret = msr_parse(record, static_cast<int>(length), &data.msr, static_cast<int>(length), 1, 0);
   if (ret != 0 || data.msr == nullptr) {
@@ -143,10 +192,7 @@ std::size_t read_record(char* bytes, std::size_t size, std::size_t offset, recor
   return length;
 }
 
-}  // namespace
-
-record_scan scan_records(char* bytes, std::size_t size) {
-  quiet_library();
+record_scan scan_bytes(char* bytes, std::size_t size) {
   record_scan scan;
   if (size == 0) {
     scan.error = err_not_miniseed;
@@ -160,10 +206,23 @@ record_scan scan_records(char* bytes, std::size_t size) {
   return scan;
 }
 
-bool begins_a_record(const char* bytes, std::size_t size) {
+}  // namespace
+
+record_scan scan_records(std::string& bytes) {
   quiet_library();
-  const int buffer = size > MAXRECLEN ? MAXRECLEN : static_cast<int>(size);
-  return ms_detect(bytes, buffer) > 0;
+  const std::size_t size = bytes.size();
+  bytes.append(read_past_end, '\0');
+  record_scan scan = scan_bytes(bytes.data(), size);
+  bytes.resize(size);
+  return scan;
+}
+
+bool begins_a_record(std::string_view first_bytes) {
+  quiet_library();
+  std::string padded(first_bytes);
+  padded.append(read_past_end, '\0');
+  const std::size_t size = first_bytes.size();
+  return ms_detect(padded.data(), size > MAXRECLEN ? MAXRECLEN : static_cast<int>(size)) > 0;
 }
 
 }  // namespace mseedio::detail

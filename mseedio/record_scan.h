@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "mseedio/channel_id.h"
@@ -25,14 +26,15 @@ struct record_scan {
   std::string failure;                // its text
 };
 
-// Every record of the bytes, which libmseed may work on in place. A record
+// Every record of the bytes, which libmseed may work on in place (they are
+// given back as they came). A record
 // whose data cannot be decoded, or that the end of the bytes cuts short, is
 // kept with its failure; bytes that hold no record end the scan with an
 // error, since the records after them cannot be found.
-record_scan scan_records(char* bytes, std::size_t size);
+record_scan scan_records(std::string& bytes);
 
 // The record the first bytes begin, recognised by its fixed header and the
 // length its blockette 1000 gives (or the header of the record after it).
-bool begins_a_record(const char* bytes, std::size_t size);
+bool begins_a_record(std::string_view first_bytes);
 
 }  // namespace mseedio::detail

@@ -252,14 +252,40 @@ TEST(MiniseedRead, DamagedOrCutFileFailsWithWhereAndWhy) {
   }
 }
 
-// The first frame's third word holds the last sample; a record whose data
-// decode to another last sample is damaged.
-TEST(MiniseedRead, SteimRecordThatFailsItsIntegrityCheckFailsItsChannel) {
-  std::string record = miniseed_records(block("A", "", "BHZ", t0, ramp(300, 0)));
-  record[testsupport::data_offset + 11] ^= 0x01;
-  mseedio::miniseed_file file = mseedio::read_miniseed(record);
-  ASSERT_EQ(file.channels.size(), 1u);
-  EXPECT_EQ(file.channels[0].failure, "record at byte 0 fails its integrity check (damaged data)");
+// Damage to one record, at offsets of the fixed header (sample count at
+// bytes 30-31, big-endian here), of blockette 1000 (encoding at byte 52)
+// and of a Steim record's first frame (its third word holds the last
+// sample). The other channel still reads.
+TEST(MiniseedRead, RecordThatCannotBeDecodedSafelyFailsItsChannel) {
+  struct damage_case {
+    sample_encoding encoding;
+    int at;
+    std::string bytes;
+    std::string failure;
+  };
+  const damage_case cases[] = {
+      {sample_encoding::steim2, testsupport::data_offset + 8, std::string(4, '\x7f'),
+       "record at byte 0 fails its integrity check (damaged data)"},
+      {sample_encoding::float32, 30, "\x9d\x89",
+       "record at byte 0 claims 40329 samples, more than its data hold"},
+      {sample_encoding::steim1, 30, "\xff\xff",
+       "record at byte 0 claims 65535 samples, more than its data hold"},
+      {sample_encoding::int32, 52, "\x63", "record at byte 0 uses data encoding 99, which is not read"},
+      {sample_encoding::int32, 52, std::string(1, '\0'), "holds text, not samples"},
+  };
+  const std::string other = miniseed_records(block("B", "", "BHZ", t0, ramp(50, 0)));
+  for (const damage_case& c : cases) {
+    SCOPED_TRACE(c.failure);
+    channel_block b = block("A", "", "BHZ", t0, ramp(100, 0));
+    b.encoding = c.encoding;
+    std::string record = miniseed_records(b);
+    ASSERT_EQ(record.size(), 512u);
+    record.replace(static_cast<std::size_t>(c.at), c.bytes.size(), c.bytes);
+    mseedio::miniseed_file file = mseedio::read_miniseed(record + other);
+    ASSERT_EQ(file.channels.size(), 2u);
+    EXPECT_EQ(file.channels[0].failure, c.failure);
+    EXPECT_TRUE(file.channels[1].ok());
+  }
 }
 
 TEST(MiniseedRecognition, ByContentOfTheFirstBytes) {
