@@ -65,8 +65,8 @@ merged_channel merge_records(std::span<const record_piece* const> pieces) {
     if (!p->samples.empty()) in_time.push_back(p);
   }
   if (in_time.empty()) return failed("holds no samples");
-  std::stable_sort(in_time.begin(), in_time.end(),
-                   [](const record_piece* a, const record_piece* b) { return a->start < b->start; });
+  auto earlier = [](const record_piece* a, const record_piece* b) { return a->start < b->start; };
+  std::stable_sort(in_time.begin(), in_time.end(), earlier);
 
   const double rate = in_time.front()->rate;
   if (!std::isfinite(rate) || rate <= 0) return failed("has no sample rate");
@@ -84,7 +84,8 @@ merged_channel merge_records(std::span<const record_piece* const> pieces) {
   m.start = in_time.front()->start;
   m.rate = rate;
   m.samples.reserve(count);
-  for (const record_piece* p : in_time) m.samples.insert(m.samples.end(), p->samples.begin(), p->samples.end());
+  for (const record_piece* p : in_time)
+    m.samples.insert(m.samples.end(), p->samples.begin(), p->samples.end());
   return m;
 }
 

@@ -6,7 +6,9 @@
 namespace mseedio {
 
 inline constexpr int err_no_such_file = traceio::err_no_such_file;  // cannot be opened or read
-inline constexpr int err_not_miniseed = 1390;  // the first bytes are no miniSEED data record
-inline constexpr int err_bad_record = 1391;    // a later record cannot be read, nor the ones after it
+// The first bytes are no miniSEED data record.
+inline constexpr int err_not_miniseed = 1390;
+// Bytes after the first record hold no record: the records after them are lost.
+inline constexpr int err_bad_record = 1391;
 
 }  // namespace mseedio

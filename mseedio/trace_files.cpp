@@ -22,7 +22,8 @@ bool is_miniseed_file(std::string_view path) {
   struct stat st;
   std::string first(looked_at, '\0');
   ssize_t got = -1;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) got = ::pread(fd, first.data(), first.size(), 0);
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+    got = ::pread(fd, first.data(), first.size(), 0);
   ::close(fd);
   if (got <= 0) return false;
   first.resize(static_cast<std::size_t>(got));

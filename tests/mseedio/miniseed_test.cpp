@@ -270,7 +270,8 @@ TEST(MiniseedRead, RecordThatCannotBeDecodedSafelyFailsItsChannel) {
        "record at byte 0 claims 40329 samples, more than its data hold"},
       {sample_encoding::steim1, 30, "\xff\xff",
        "record at byte 0 claims 65535 samples, more than its data hold"},
-      {sample_encoding::int32, 52, "\x63", "record at byte 0 uses data encoding 99, which is not read"},
+      {sample_encoding::int32, 52, "\x63",
+       "record at byte 0 uses data encoding 99, which is not read"},
       {sample_encoding::int32, 52, std::string(1, '\0'), "holds text, not samples"},
   };
   const std::string other = miniseed_records(block("B", "", "BHZ", t0, ramp(50, 0)));

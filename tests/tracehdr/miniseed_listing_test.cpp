@@ -77,7 +77,8 @@ TEST(TracehdrMiniseed, RefusesToChangeAMiniseedFileAndLeavesItWhole) {
   testsupport::write_file(path, bytes);
   run_result r = tracehdr({"-c", "KSTNM=OTHER", path});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "tracehdr: " + path + ": a miniSEED file cannot be changed, only SAC files can\n");
+  EXPECT_EQ(r.err,
+            "tracehdr: " + path + ": a miniSEED file cannot be changed, only SAC files can\n");
   EXPECT_EQ(testsupport::read_file(path), bytes);
 }
 

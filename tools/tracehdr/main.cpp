@@ -36,7 +36,8 @@ bool plot_file(const std::string& figure, const std::string& name) {
     return false;
   }
   if (file.traces.size() != 1) {
-    report(name, "holds " + std::to_string(file.traces.size()) + " channels; --plot draws one trace");
+    report(name,
+           "holds " + std::to_string(file.traces.size()) + " channels; --plot draws one trace");
     return false;
   }
   const mseedio::channel_trace& t = file.traces.front();
@@ -55,8 +56,8 @@ bool plot_file(const std::string& figure, const std::string& name) {
 
 // The listing of one trace under its name; the samples are needed for the
 // statistics only.
-std::string listing_text(const std::string& name, const traceio::header& h,
-                         const traceio::trace* t, const options& o) {
+std::string listing_text(const std::string& name, const traceio::header& h, const traceio::trace* t,
+                         const options& o) {
   if (o.statistics)
     return name + "\n" + tracehdr::list_header(h, o.every_field) + tracehdr::sample_statistics(*t);
   if (o.json) return tracehdr::json_object(name, h, o.only);
@@ -93,8 +94,8 @@ bool list_channels(const std::string& name, const options& o, bool& all_written)
       all_read = false;
       continue;
     }
-    all_written = posixio::write_all(1, listing_text(channel, c.trace->header, &*c.trace, o)) &&
-                  all_written;
+    all_written =
+        posixio::write_all(1, listing_text(channel, c.trace->header, &*c.trace, o)) && all_written;
   }
   return all_read;
 }
