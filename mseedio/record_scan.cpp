@@ -2,6 +2,7 @@
 
 #include <libmseed.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -134,6 +135,9 @@ std::string take_samples(const MSRecord* msr, std::vector<float>& into) {
 std::size_t read_record(char* bytes, std::size_t size, std::size_t offset, record_scan& scan) {
   char* record = bytes + offset;
   const std::size_t left = size - offset;
+  // Zeros after the last record pad the file to a block; they hold no data.
+  auto zero = [](char c) { return c == '\0'; };
+  if (offset > 0 && std::all_of(record, record + left, zero)) return left;
   const int buffer = left > MAXRECLEN ? MAXRECLEN : static_cast<int>(left);
   // ms_detect: the record's length, 0 when no blockette 1000 gives it and
   // no next record follows within the bytes, negative for no record.

@@ -30,7 +30,8 @@ struct record_scan {
 // given back as they came). A record
 // whose data cannot be decoded, or that the end of the bytes cuts short, is
 // kept with its failure; bytes that hold no record end the scan with an
-// error, since the records after them cannot be found.
+// error, since the records after them cannot be found, unless they are
+// zeros to the end (padding).
 record_scan scan_records(std::string& bytes);
 
 // The record the first bytes begin, recognised by its fixed header and the

@@ -229,6 +229,12 @@ TEST(MiniseedRead, DamagedOrCutFileFailsWithWhereAndWhy) {
   EXPECT_TRUE(cut.channels[0].ok());
   EXPECT_EQ(cut.channels[1].failure, "record at byte 1024 is cut short (300 of 512 bytes)");
 
+  // Zeros padding the file to a block after its last record are no damage.
+  mseedio::miniseed_file padded = mseedio::read_miniseed(whole + std::string(2000, '\0'));
+  ASSERT_EQ(padded.error, 0) << padded.failure;
+  ASSERT_EQ(padded.channels.size(), 2u);
+  EXPECT_TRUE(padded.channels[0].ok() && padded.channels[1].ok());
+
   struct file_case {
     std::string bytes;
     int error;
@@ -242,6 +248,7 @@ TEST(MiniseedRead, DamagedOrCutFileFailsWithWhereAndWhy) {
       {overwritten, mseedio::err_bad_record, "no miniSEED record at byte 512"},
       {whole.substr(0, 40), mseedio::err_not_miniseed, "not a miniSEED file"},
       {"", mseedio::err_not_miniseed, "not a miniSEED file"},
+      {std::string(512, '\0'), mseedio::err_not_miniseed, "not a miniSEED file"},
   };
   for (const file_case& c : cases) {
     SCOPED_TRACE(c.failure);
