@@ -13,6 +13,13 @@ namespace {
 // Rates that differ by less than this fraction are the same nominal rate.
 constexpr double rate_tolerance = 1e-4;
 
+// A rate whose interval is a positive, finite DELTA.
+bool has_usable_rate(double rate) {
+  if (!std::isfinite(rate) || rate <= 0) return false;
+  const auto delta = static_cast<float>(1.0 / rate);
+  return std::isfinite(delta) && delta > 0;
+}
+
 bool same_rate(double a, double b) { return std::fabs(a - b) <= rate_tolerance * a; }
 
 std::string rate_text(double rate) {
@@ -69,7 +76,7 @@ merged_channel merge_records(std::span<const record_piece* const> pieces) {
   std::stable_sort(in_time.begin(), in_time.end(), earlier);
 
   const double rate = in_time.front()->rate;
-  if (!std::isfinite(rate) || rate <= 0) return failed("has no sample rate");
+  if (!has_usable_rate(rate)) return failed("has no sample rate");
   std::size_t count = 0;
   for (std::size_t i = 0; i < in_time.size(); ++i) {
     if (i > 0)
