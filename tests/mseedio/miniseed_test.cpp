@@ -260,7 +260,7 @@ TEST(MiniseedRead, DamagedOrCutFileFailsWithWhereAndWhy) {
 }
 
 // Damage to one record, at offsets of the fixed header (sample count at
-// bytes 30-31, big-endian here), of blockette 1000 (encoding at byte 52)
+// bytes 30-31, big-endian here, sample rate factor at 32-33), of blockette 1000 (encoding at byte 52)
 // and of a Steim record's first frame (its third word holds the last
 // sample). The other channel still reads.
 TEST(MiniseedRead, RecordThatCannotBeDecodedSafelyFailsItsChannel) {
@@ -280,6 +280,7 @@ TEST(MiniseedRead, RecordThatCannotBeDecodedSafelyFailsItsChannel) {
       {sample_encoding::int32, 52, "\x63",
        "record at byte 0 uses data encoding 99, which is not read"},
       {sample_encoding::int32, 52, std::string(1, '\0'), "holds text, not samples"},
+      {sample_encoding::int32, 32, std::string(2, '\0'), "has no sample rate"},
   };
   const std::string other = miniseed_records(block("B", "", "BHZ", t0, ramp(50, 0)));
   for (const damage_case& c : cases) {
