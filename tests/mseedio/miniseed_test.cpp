@@ -260,9 +260,9 @@ TEST(MiniseedRead, DamagedOrCutFileFailsWithWhereAndWhy) {
 }
 
 // Damage to one record, at offsets of the fixed header (sample count at
-// bytes 30-31, big-endian here, sample rate factor at 32-33), of blockette 1000 (encoding at byte 52)
-// and of a Steim record's first frame (its third word holds the last
-// sample). The other channel still reads.
+// bytes 30-31, big-endian here; sample rate factor at 32-33), of blockette
+// 1000 (encoding at byte 52) and of a Steim record's first frame (its third
+// word holds the last sample). The other channel still reads.
 TEST(MiniseedRead, RecordThatCannotBeDecodedSafelyFailsItsChannel) {
   struct damage_case {
     sample_encoding encoding;
