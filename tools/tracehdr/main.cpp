@@ -1,11 +1,13 @@
-// tracehdr: lists or sets the header fields of SAC trace files, or draws
-// one trace.
+// tracehdr: lists or sets the header fields of SAC trace files, lists the
+// traces of miniSEED files, or draws one trace.
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "figures/trace_files.h"
+#include "mseedio/miniseed.h"
+#include "mseedio/trace_files.h"
 #include "posixio/exit_status.h"
 #include "posixio/file_io.h"
 #include "tools/tracehdr/header_edit.h"
@@ -28,16 +30,39 @@ void report(const std::string& name, std::string_view cause) {
 // Draws one trace as an SVG figure; false when the trace cannot be read or
 // the figure cannot be written.
 bool plot_file(const std::string& figure, const std::string& name) {
-  traceio::outcome<traceio::trace> t = traceio::read_trace(name);
-  if (!t.ok()) {
-    report(name, tracehdr::read_failure(t.error()));
+  mseedio::trace_file file = mseedio::read_trace_file(name);
+  if (file.error != 0) {
+    report(name, file.failure.empty() ? tracehdr::read_failure(file.error) : file.failure);
     return false;
   }
-  if (!figures::write_trace_file_figure(figure, {name, &t->header, t->samples})) {
+  if (file.traces.size() != 1) {
+    report(name,
+           "holds " + std::to_string(file.traces.size()) + " channels; --plot draws one trace");
+    return false;
+  }
+  const mseedio::channel_trace& t = file.traces.front();
+  const std::string title =
+      file.format == mseedio::trace_format::sac ? name : name + ":" + mseedio::channel_name(t.id);
+  if (!t.ok()) {
+    report(title, t.failure);
+    return false;
+  }
+  if (!figures::write_trace_file_figure(figure, {title, &t.trace->header, t.trace->samples})) {
     report(figure, "cannot write the figure");
     return false;
   }
   return true;
+}
+
+// The listing of one trace under its name; the samples are needed for the
+// statistics only.
+std::string listing_text(const std::string& name, const traceio::header& h, const traceio::trace* t,
+                         const options& o) {
+  if (o.statistics)
+    return name + "\n" + tracehdr::list_header(h, o.every_field) + tracehdr::sample_statistics(*t);
+  if (o.json) return tracehdr::json_object(name, h, o.only);
+  if (!o.only.empty()) return tracehdr::list_fields(name, h, o.only);
+  return name + "\n" + tracehdr::list_header(h, o.every_field);
 }
 
 // The listing of one file, or the error number of its read.
@@ -45,14 +70,34 @@ traceio::outcome<std::string> listing_of(const std::string& name, const options&
   if (o.statistics) {
     traceio::outcome<traceio::trace> t = traceio::read_trace(name);
     if (!t.ok()) return traceio::outcome<std::string>::failure(t.error());
-    return name + "\n" + tracehdr::list_header(t->header, o.every_field) +
-           tracehdr::sample_statistics(*t);
+    return listing_text(name, t->header, &*t, o);
   }
   traceio::outcome<traceio::header> h = traceio::read_header(name);
   if (!h.ok()) return traceio::outcome<std::string>::failure(h.error());
-  if (o.json) return tracehdr::json_object(name, *h, o.only);
-  if (!o.only.empty()) return tracehdr::list_fields(name, *h, o.only);
-  return name + "\n" + tracehdr::list_header(*h, o.every_field);
+  return listing_text(name, *h, nullptr, o);
+}
+
+// Each channel of a miniSEED file listed as FILE:NET.STA.LOC.CHA with the
+// header of its trace, a channel that cannot be read reported; false when
+// any could not be.
+bool list_channels(const std::string& name, const options& o, bool& all_written) {
+  mseedio::miniseed_file file = mseedio::read_traces(name);
+  if (file.error != 0) {
+    report(name, file.failure);
+    return false;
+  }
+  bool all_read = true;
+  for (const mseedio::channel_trace& c : file.channels) {
+    const std::string channel = name + ":" + mseedio::channel_name(c.id);
+    if (!c.ok()) {
+      report(channel, c.failure);
+      all_read = false;
+      continue;
+    }
+    all_written =
+        posixio::write_all(1, listing_text(channel, c.trace->header, &*c.trace, o)) && all_written;
+  }
+  return all_read;
 }
 
 }  // namespace
@@ -88,6 +133,15 @@ int main(int argc, char** argv) {
   bool all_read = true;
   bool all_written = true;
   for (const std::string& name : files) {
+    if (mseedio::is_miniseed_file(name)) {
+      if (!o.changes.empty()) {
+        report(name, "a miniSEED file cannot be changed, only SAC files can");
+        all_read = false;
+      } else {
+        all_read = list_channels(name, o, all_written) && all_read;
+      }
+      continue;
+    }
     if (!o.changes.empty()) {
       if (std::optional<std::string> problem = tracehdr::edit_header(name, o.changes)) {
         report(name, *problem);
