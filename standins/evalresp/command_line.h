@@ -1,10 +1,13 @@
 #pragma once
 // The command line: STA CHA YEAR JDAY FMIN FMAX NFREQ, then the options
-// -u dis|vel|acc, -s lin|log, -r cs|ap, -f FILE and -x (the file is
-// StationXML) in any order; after "--" every word is an argument.
+// -u dis|vel|acc, -s lin|log, -r cs|ap, -f FILE, -x (the file is
+// StationXML), -n NET, -l LOC, -t HH:MM:SS and --max-size BYTES in any
+// order; after "--" every word is an argument.
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "standins/evalresp/frequency_grid.h"
@@ -27,6 +30,10 @@ struct request {
   output_form output = output_form::complex_spectrum;
   std::optional<std::string> file;  // none: the RESP.* files of the working directory
   bool stationxml = false;          // read the file as StationXML whatever it begins with
+  std::optional<std::string> network;   // none: any network
+  std::optional<std::string> location;  // none: any location
+  std::optional<double> seconds;        // the time of day (s); none: 00:00:00
+  std::uintmax_t max_bytes = 256ull << 20;  // the largest response file read
 };
 
 // A command line that cannot be run; what() says what is wrong with it.
@@ -36,6 +43,10 @@ struct usage_error : std::runtime_error {
 
 // The arguments without the program name.
 request parse_command_line(const std::vector<std::string>& args);
+
+// A frequency as FMIN and FMAX are read: a finite decimal number, none
+// for anything else.
+std::optional<double> frequency_from_text(std::string_view text);
 
 extern const char* const usage_text;
 
