@@ -24,7 +24,9 @@ bool parse_whole(std::string_view text, Number& value) {
 }
 
 bool parse_frequency(std::string_view text, double& value) {
-  return parse_whole(text, value) && std::isfinite(value);
+  const std::optional<double> read = frequency_from_text(text);
+  if (read) value = *read;
+  return read.has_value();
 }
 
 ground_motion units_option(const std::string& word) {
@@ -100,12 +102,6 @@ void set_positionals(request& r, const std::vector<std::string>& p) {
 }
 
 }  // namespace
-
-std::optional<double> frequency_from_text(std::string_view text) {
-  double value = 0.0;
-  if (!parse_frequency(text, value)) return std::nullopt;
-  return value;
-}
 
 request parse_command_line(const std::vector<std::string>& args) {
   request r;

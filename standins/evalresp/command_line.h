@@ -7,7 +7,6 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "standins/evalresp/frequency_grid.h"
@@ -43,10 +42,6 @@ struct usage_error : std::runtime_error {
 
 // The arguments without the program name.
 request parse_command_line(const std::vector<std::string>& args);
-
-// A frequency as FMIN and FMAX are read: a finite decimal number, none
-// for anything else.
-std::optional<double> frequency_from_text(std::string_view text);
 
 extern const char* const usage_text;
 

@@ -7,6 +7,7 @@
 // warnings are lines of text in the results.
 #include "standins/evalresp/bin_evaluation.h"
 #include "standins/evalresp/channel_evaluation.h"
+#include "standins/evalresp/frequency_grid.h"
 #include "standins/evalresp/response_error.h"
 #include "standins/evalresp/response_file.h"
 #include "standins/evalresp/response_index.h"

@@ -104,7 +104,9 @@ class document_reader {
                                     "; only UTF-8 documents are read");
     pugi::xml_document doc;
     pugi::xml_parse_result parsed =
-        doc.load_buffer(text_.data(), text_.size(), pugi::parse_default, pugi::encoding_utf8);
+        // As a fragment, so that text outside the root element is kept and refused.
+        doc.load_buffer(text_.data(), text_.size(), pugi::parse_default | pugi::parse_fragment,
+                        pugi::encoding_utf8);
     if (!parsed) {
       // A document cut short no longer ends with its root's end tag.
       const bool cut = looks_like_stationxml(text_) && !trim(text_).ends_with("FDSNStationXML>");
@@ -113,6 +115,8 @@ class document_reader {
                                  (cut ? " (the document ends before </FDSNStationXML>)" : ""));
     }
     pugi::xml_node root = doc.document_element();
+    if (!root) throw stationxml_error(line_at(static_cast<std::ptrdiff_t>(text_.size())), "no root element");
+    refuse_content_before(root);
     if (local_name(root) != "FDSNStationXML")
       throw stationxml_error(line_of(root), "the root element is " + element(root.name()) +
                                                 ", not <FDSNStationXML>");
@@ -140,6 +144,12 @@ class document_reader {
       if (next.type() == pugi::node_comment || next.type() == pugi::node_pi || blank) continue;
       throw stationxml_error(line_of(next), "content after </" + std::string(root.name()) + ">");
     }
+  }
+
+  void refuse_content_before(const pugi::xml_node& root) const {
+    for (pugi::xml_node before = root.previous_sibling(); before; before = before.previous_sibling())
+      if (before.type() == pugi::node_pcdata && !trim(before.value()).empty())
+        throw stationxml_error(line_of(before), "content before <" + std::string(root.name()) + ">");
   }
 
   [[noreturn]] void fail(const pugi::xml_node& node, const std::string& what) const {
