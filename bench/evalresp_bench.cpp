@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "freeform/grammar.h"
+#include "standins/evalresp/bin_evaluation.h"
 #include "standins/evalresp/number_format.h"
 #include "standins/evalresp/resp_parser.h"
 #include "standins/evalresp/stage_evaluation.h"
@@ -101,5 +103,50 @@ void BM_FormatNumbers(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(numbers.size()));
 }
 BENCHMARK(BM_FormatNumbers)->Unit(benchmark::kMillisecond);
+
+// The parts of the spectrum as the text route gives them in single
+// precision: through the text for every number, and through the text only
+// near a midpoint between two floats.
+void BM_RoundThroughTextAlways(benchmark::State& state) {
+  const std::vector<double> numbers = spectrum_numbers();
+  for (auto _ : state) {
+    float sum = 0.0f;
+    for (double v : numbers) {
+      std::string text;
+      standins::evalresp::append_number_text(text, v);
+      float rounded = 0.0f;
+      freeform::parse_reals(text, &rounded, 1);
+      sum += rounded;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(numbers.size()));
+}
+BENCHMARK(BM_RoundThroughTextAlways)->Unit(benchmark::kMillisecond);
+
+void BM_RoundAsText(benchmark::State& state) {
+  const std::vector<double> numbers = spectrum_numbers();
+  for (auto _ : state) {
+    float sum = 0.0f;
+    for (double v : numbers) {
+      float rounded = 0.0f;
+      standins::evalresp::rounded_as_text(v, rounded);
+      sum += rounded;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(numbers.size()));
+}
+BENCHMARK(BM_RoundAsText)->Unit(benchmark::kMillisecond);
+
+// The whole in-process evaluation at instcor's largest grid.
+void BM_EvaluateAtBins(benchmark::State& state) {
+  std::vector<standins::evalresp::channel_epoch> epochs = standins::evalresp::parse_resp(example_resp());
+  const standins::evalresp::found_response found{"RESP.IU.COLA.00.BHZ", epochs.front(), {}};
+  for (auto _ : state)
+    benchmark::DoNotOptimize(standins::evalresp::evaluate_at_bins(found, (1 << 19) + 1, 5.0,
+                                                                  standins::evalresp::ground_motion::velocity));
+}
+BENCHMARK(BM_EvaluateAtBins)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,26 +1,45 @@
 #include "fuzz/response_evaluation.h"
 
-#include <optional>
+#include <cmath>
+#include <cstdlib>
 
-#include "standins/evalresp/stage_evaluation.h"
-#include "standins/evalresp/unit_conversion.h"
+#include "standins/evalresp/responses.h"
 
 namespace fuzz {
 
 using namespace standins::evalresp;
 
-void evaluate_epochs(const std::vector<channel_epoch>& epochs) {
+namespace {
+
+bool finite(std::complex<double> z) { return std::isfinite(z.real()) && std::isfinite(z.imag()); }
+bool finite(std::complex<float> z) { return std::isfinite(z.real()) && std::isfinite(z.imag()); }
+
+void evaluate_at_frequencies(const channel_epoch& epoch, ground_motion units) {
   const std::vector<double> f = {0.0, 0.01, 1.0, 5.0, 20.0};
+  try {
+    for (const std::complex<double>& h : evaluate_channel("fuzz", epoch, f, units).values)
+      if (!finite(h)) std::abort();
+  } catch (const response_error& e) {
+    if (e.reason.empty()) std::abort();
+  }
+}
+
+void evaluate_bins(const channel_epoch& epoch) {
+  try {
+    for (const std::complex<float>& h : evaluate_at_bins({"fuzz", epoch, {}}, 33, 10.0, ground_motion::velocity).values)
+      if (!finite(h)) std::abort();
+  } catch (const response_error& e) {
+    if (e.reason.empty()) std::abort();
+  }
+}
+
+}  // namespace
+
+void evaluate_epochs(const std::vector<channel_epoch>& epochs) {
   for (const channel_epoch& epoch : epochs) {
-    try {
-      std::vector<std::complex<double>> h = evaluate_response(epoch, f);
-      uncovered_lists(epoch, f);
-      check_sensitivity(epoch);
-      int stage_number = 0;
-      std::optional<input_units> units = parse_input_units(first_stage_input_units(epoch, stage_number));
-      if (units) convert_units(h, f, *units, ground_motion::displacement);
-    } catch (const evaluation_error&) {
-    }
+    for (ground_motion units : {ground_motion::displacement, ground_motion::velocity, ground_motion::acceleration})
+      evaluate_at_frequencies(epoch, units);
+    evaluate_bins(epoch);
   }
 }
 

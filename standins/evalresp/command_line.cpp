@@ -1,5 +1,7 @@
 #include "standins/evalresp/command_line.h"
 
+#include "standins/evalresp/resp_parser.h"
+
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -8,7 +10,8 @@ namespace standins::evalresp {
 
 const char* const usage_text =
     "usage: evalresp STA CHA YEAR JDAY FMIN FMAX NFREQ [-u dis|vel|acc] [-s lin|log]"
-    " [-r cs|ap] [-f FILE] [-x]\n";
+    " [-r cs|ap] [-f FILE] [-x]\n"
+    "       [-n NET] [-l LOC] [-t HH:MM:SS] [--max-size BYTES]\n";
 
 namespace {
 
@@ -21,7 +24,9 @@ bool parse_whole(std::string_view text, Number& value) {
 }
 
 bool parse_frequency(std::string_view text, double& value) {
-  return parse_whole(text, value) && std::isfinite(value);
+  const std::optional<double> read = frequency_from_text(text);
+  if (read) value = *read;
+  return read.has_value();
 }
 
 ground_motion units_option(const std::string& word) {
@@ -43,8 +48,28 @@ output_form output_option(const std::string& word) {
   throw usage_error("-r takes cs or ap, not \"" + word + "\"");
 }
 
+double time_of_day_option(const std::string& word) {
+  try {
+    if (!word.empty() && word.find(',') == std::string::npos)
+      return parse_epoch_time("2000,1," + word).seconds;
+  } catch (const std::invalid_argument&) {
+  }
+  throw usage_error("-t takes a time of day HH:MM:SS, not \"" + word + "\"");
+}
+
+std::uintmax_t size_option(const std::string& word) {
+  std::uintmax_t bytes = 0;
+  if (!parse_whole(std::string_view(word), bytes) || bytes < 1)
+    throw usage_error("--max-size takes a number of bytes of at least 1, not \"" + word + "\"");
+  return bytes;
+}
+
 void apply_option(request& r, const std::string& option, const std::string& value) {
   if (option == "-u") r.units = units_option(value);
+  else if (option == "-n") r.network = value;
+  else if (option == "-l") r.location = value;
+  else if (option == "-t") r.seconds = time_of_day_option(value);
+  else if (option == "--max-size") r.max_bytes = size_option(value);
   else if (option == "-s") r.grid = spacing_option(value);
   else if (option == "-r") r.output = output_option(value);
   else r.file = value;
@@ -56,7 +81,8 @@ bool looks_numeric(const std::string& word) {
 }
 
 bool is_option(const std::string& word) {
-  return word == "-u" || word == "-s" || word == "-r" || word == "-f";
+  return word == "-u" || word == "-s" || word == "-r" || word == "-f" || word == "-n" ||
+         word == "-l" || word == "-t" || word == "--max-size";
 }
 
 void set_positionals(request& r, const std::vector<std::string>& p) {

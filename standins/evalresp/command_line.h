@@ -1,7 +1,9 @@
 #pragma once
 // The command line: STA CHA YEAR JDAY FMIN FMAX NFREQ, then the options
-// -u dis|vel|acc, -s lin|log, -r cs|ap, -f FILE and -x (the file is
-// StationXML) in any order; after "--" every word is an argument.
+// -u dis|vel|acc, -s lin|log, -r cs|ap, -f FILE, -x (the file is
+// StationXML), -n NET, -l LOC, -t HH:MM:SS and --max-size BYTES in any
+// order; after "--" every word is an argument.
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -27,6 +29,10 @@ struct request {
   output_form output = output_form::complex_spectrum;
   std::optional<std::string> file;  // none: the RESP.* files of the working directory
   bool stationxml = false;          // read the file as StationXML whatever it begins with
+  std::optional<std::string> network;   // none: any network
+  std::optional<std::string> location;  // none: any location
+  std::optional<double> seconds;        // the time of day (s); none: 00:00:00
+  std::uintmax_t max_bytes = 256ull << 20;  // the largest response file read
 };
 
 // A command line that cannot be run; what() says what is wrong with it.

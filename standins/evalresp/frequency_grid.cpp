@@ -1,8 +1,18 @@
 #include "standins/evalresp/frequency_grid.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace standins::evalresp {
+
+std::optional<double> frequency_from_text(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  double value = 0.0;
+  const char* end = text.data() + text.size();
+  const auto [stop, ec] = std::from_chars(text.data(), end, value);
+  if (text.empty() || ec != std::errc() || stop != end || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
 
 std::vector<double> frequency_grid(double fmin, double fmax, long n, spacing how) {
   std::vector<double> f(static_cast<std::size_t>(n));

@@ -1,8 +1,6 @@
 // evalresp: evaluates the response of a channel, read from a RESP file or a
 // StationXML document, at NFREQ frequencies and writes it to the working
 // directory.
-#include <cmath>
-#include <filesystem>
 #include <iostream>
 #include <new>
 #include <stdexcept>
@@ -11,24 +9,20 @@
 
 #include "posixio/common_options.h"
 #include "posixio/exit_status.h"
-#include "posixio/file_io.h"
 #include "posixio/replace_file.h"
+#include "standins/evalresp/channel_evaluation.h"
 #include "standins/evalresp/channel_selection.h"
 #include "standins/evalresp/command_line.h"
 #include "standins/evalresp/frequency_grid.h"
+#include "standins/evalresp/memory_budget.h"
 #include "standins/evalresp/output_writer.h"
-#include "standins/evalresp/resp_parser.h"
-#include "standins/evalresp/stage_evaluation.h"
-#include "standins/evalresp/stationxml_reader.h"
-#include "standins/evalresp/unit_conversion.h"
+#include "standins/evalresp/response_error.h"
+#include "standins/evalresp/response_file.h"
+#include "standins/evalresp/response_index.h"
 
 namespace {
 
 using namespace standins::evalresp;
-
-// A stage-0 sensitivity further than this (relative) from the evaluated
-// |H| at its frequency is reported, though the run goes on.
-constexpr double sensitivity_tolerance = 0.05;
 
 // Ends the run with a message on the error stream.
 struct run_failure {
@@ -36,14 +30,6 @@ struct run_failure {
 };
 
 [[noreturn]] void fail(const std::string& message) { throw run_failure{message}; }
-
-std::string read_text(const std::string& name) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(name, ec)) fail(name + ": cannot read the file (a directory)");
-  std::string text;
-  if (!posixio::read_file(name, text)) fail(name + ": cannot read the file");
-  return text;
-}
 
 struct found_channel {
   std::string file;
@@ -55,17 +41,30 @@ struct found_channel {
 std::string wanted(const request& r) { return r.station + " " + r.channel; }
 std::string when(const request& r) { return std::to_string(r.year) + "," + std::to_string(r.jday); }
 
-// A file is StationXML when -x says so or its content begins like it.
-std::vector<channel_epoch> epochs_of(const std::string& file, bool stationxml) {
-  const std::string text = read_text(file);
-  try {
-    if (stationxml || looks_like_stationxml(text)) return parse_stationxml(text);
-    return parse_resp(text);
-  } catch (const resp_error& e) {
-    fail(file + ": line " + std::to_string(e.line) + ": " + e.what());
-  } catch (const stationxml_error& e) {
-    fail(file + ": line " + std::to_string(e.line) + ": " + e.what());
+channel_key key_of(const request& r) {
+  return {r.network, r.station, r.location, r.channel, {r.year, r.jday, r.seconds.value_or(0.0)}};
+}
+
+// Selecting by network, location or time of day: the channel as an id.
+bool selects_by_id(const request& r) { return r.network || r.location || r.seconds; }
+
+std::string id_of(const request& r) {
+  const std::string location = r.location ? blank_location_as_empty(*r.location) : "*";
+  return r.network.value_or("*") + "." + r.station + "." + location + "." + r.channel;
+}
+
+[[noreturn]] void no_match(const request& r, bool channel_seen) {
+  const std::string where = r.file ? *r.file : "no RESP.* file of the working directory";
+  if (selects_by_id(r)) {
+    const std::string in = r.file ? *r.file : "the RESP.* files of the working directory";
+    fail("no response for " + id_of(r) + " at " + epoch_time_text(key_of(r).moment) + " in " + in);
   }
+  if (r.file) {
+    if (!channel_seen) fail(where + ": no channel " + wanted(r) + " in the file");
+    fail(where + ": no epoch of " + wanted(r) + " contains " + when(r));
+  }
+  if (!channel_seen) fail(where + " holds the channel " + wanted(r));
+  fail(where + " holds an epoch of " + wanted(r) + " that contains " + when(r));
 }
 
 // The matching epoch of the file named with -f, or of the first RESP.* file
@@ -75,48 +74,14 @@ found_channel find_channel(const request& r) {
   if (files.empty()) fail("no RESP.* file in the working directory");
   bool channel_seen = false;
   for (const std::string& file : files) {
-    found_channel found{file, epochs_of(file, r.stationxml)};
-    selection s = select_epoch(found.epochs, r.station, r.channel, r.year, r.jday);
+    found_channel found{file, read_response_file(file, r.stationxml, read_limits{r.max_bytes})};
+    selection s = select_epoch(found.epochs, key_of(r));
     channel_seen = channel_seen || s.channel_seen;
     if (!s.epoch) continue;
     found.index = static_cast<std::size_t>(s.epoch - found.epochs.data());
     return found;
   }
-  const std::string where = r.file ? *r.file : "no RESP.* file of the working directory";
-  if (r.file) {
-    if (!channel_seen) fail(where + ": no channel " + wanted(r) + " in the file");
-    fail(where + ": no epoch of " + wanted(r) + " contains " + when(r));
-  }
-  if (!channel_seen) fail(where + " holds the channel " + wanted(r));
-  fail(where + " holds an epoch of " + wanted(r) + " that contains " + when(r));
-}
-
-input_units units_of(const found_channel& c) {
-  int stage_number = 0;
-  std::string units = first_stage_input_units(c.epoch(), stage_number);
-  if (stage_number == 0) fail(c.file + ": no stage gives the input units of the response");
-  std::optional<input_units> parsed = parse_input_units(units);
-  if (!parsed)
-    fail(c.file + ": stage " + std::to_string(stage_number) + ": unknown input units \"" + units +
-         "\" (M, M/S, M/S**2, NM, NM/S or NM/S**2 expected)");
-  return *parsed;
-}
-
-void warn_on_uncovered_lists(const found_channel& c, const std::vector<double>& f) {
-  for (const list_range& range : uncovered_lists(c.epoch(), f))
-    std::cerr << "evalresp: warning: " << c.file << ": stage " << range.stage
-              << ": the response list covers " << format_number(range.lowest) << " to "
-              << format_number(range.highest) << " Hz; the response is 0 outside it\n";
-}
-
-void warn_on_sensitivity(const found_channel& c) {
-  std::optional<sensitivity_check> check = check_sensitivity(c.epoch());
-  if (!check || check->stated == 0.0) return;
-  if (std::abs(check->evaluated - check->stated) <= sensitivity_tolerance * std::abs(check->stated))
-    return;
-  std::cerr << "evalresp: warning: " << c.file << ": the response at "
-            << format_number(check->frequency) << " Hz is " << format_number(check->evaluated)
-            << ", the stated sensitivity " << format_number(check->stated) << "\n";
+  no_match(r, channel_seen);
 }
 
 [[noreturn]] void out_of_memory(const request& r) {
@@ -137,22 +102,16 @@ void write(const std::string& name, const std::string& content) {
 
 void run(const request& r) {
   found_channel c = find_channel(r);
+  if (!fits_in_memory(r.nfreq)) out_of_memory(r);
   std::vector<double> f = frequency_grid(r.fmin, r.fmax, r.nfreq, r.grid);
-  std::vector<std::complex<double>> h;
-  try {
-    h = evaluate_response(c.epoch(), f);
-    warn_on_uncovered_lists(c, f);
-    warn_on_sensitivity(c);
-  } catch (const evaluation_error& e) {
-    fail(c.file + ": " + e.what());
-  }
-  convert_units(h, f, units_of(c), r.units);
+  evaluated_response h = evaluate_channel(c.file, c.epoch(), f, r.units);
+  for (const std::string& warning : h.warnings) std::cerr << "evalresp: warning: " << warning << "\n";
   if (r.output == output_form::complex_spectrum) {
-    write(name_for("SPECTRA", c), format_spectrum(f, h));
+    write(name_for("SPECTRA", c), format_spectrum(f, h.values));
   } else {
     const std::string amp = name_for("AMP", c), phase = name_for("PHASE", c);
-    write(amp, format_amplitudes(f, h));
-    write(phase, format_phases(f, h));
+    write(amp, format_amplitudes(f, h.values));
+    write(phase, format_phases(f, h.values));
   }
 }
 
@@ -178,6 +137,8 @@ int main(int argc, char** argv) {
     run(r);
   } catch (const run_failure& e) {
     posixio::end_run(posixio::exit_status::failure, "evalresp: " + e.message);
+  } catch (const response_error& e) {
+    posixio::end_run(posixio::exit_status::failure, "evalresp: " + std::string(e.what()));
   } catch (const std::bad_alloc&) {
     out_of_memory(r);
   } catch (const std::length_error&) {

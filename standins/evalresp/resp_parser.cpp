@@ -366,11 +366,13 @@ class epoch_builder {
     std::string units = units_word(b, 4);
     required_field(b, 5, "response out units");
     response_list list;
-    std::vector<std::vector<double>> rows = counted_rows(b, 7, 6, "responses", 6);
-    for (const std::vector<double>& n : rows) {
-      list.frequencies.push_back(n[1]);
-      list.amplitudes.push_back(n[2]);
-      list.phases.push_back(n[4]);
+    for (const std::vector<double>& row : counted_rows(b, 7, 6, "responses", 5)) {
+      // Frequency, amplitude, its error, phase, its error; some writers put
+      // the row's index first.
+      const std::size_t first = row.size() > 5 ? 1 : 0;
+      list.frequencies.push_back(row[first]);
+      list.amplitudes.push_back(row[first + 1]);
+      list.phases.push_back(row[first + 3]);
     }
     if (std::optional<list_fault> fault = find_list_fault(list)) {
       const std::vector<const resp_line*> lines = b.rows(7);

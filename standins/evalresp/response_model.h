@@ -70,6 +70,18 @@ struct stage {
   std::vector<int> unsupported;  // RESP blockettes read but not evaluated: 62
 };
 
+// Where a channel's sensor stands and how it points, as StationXML gives
+// it: degrees north and east, metres above sea level and below the surface,
+// degrees clockwise from north, degrees down from the horizontal.
+struct channel_place {
+  std::optional<double> latitude;
+  std::optional<double> longitude;
+  std::optional<double> elevation;
+  std::optional<double> depth;
+  std::optional<double> azimuth;
+  std::optional<double> dip;
+};
+
 struct channel_epoch {
   std::string network;
   std::string station;
@@ -78,6 +90,7 @@ struct channel_epoch {
   epoch_time start;
   std::optional<epoch_time> end;  // none: no ending time
   std::map<int, stage> stages;    // by stage sequence number; stage 0 holds the sensitivity
+  channel_place place;            // StationXML only; a RESP file holds none of it
 };
 
 // The full tap list of an FIR from the listed taps: symmetry 'B' mirrors

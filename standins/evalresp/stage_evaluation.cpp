@@ -6,6 +6,7 @@
 #include <numbers>
 #include <string>
 
+#include "standins/evalresp/number_format.h"
 #include "standins/evalresp/response_list.h"
 
 namespace standins::evalresp {
@@ -67,6 +68,21 @@ void for_each_polynomial(const std::vector<double>& b, const std::vector<double>
   }
 }
 
+bool is_finite(cplx z) { return std::isfinite(z.real()) && std::isfinite(z.imag()); }
+
+// A0 prod(x - zero) / prod(x - pole) as a product of ratios, each zero's
+// factor over a pole's: where the two products overflow or vanish, the
+// ratios stay near 1 for close pairs, so the result is finite wherever the
+// true value is.
+cplx factor_by_factor(const pole_zero_filter& pz, cplx x) {
+  cplx value = pz.a0;
+  const std::size_t pairs = std::min(pz.zeros.size(), pz.poles.size());
+  for (std::size_t i = 0; i < pairs; ++i) value *= (x - pz.zeros[i]) / (x - pz.poles[i]);
+  for (std::size_t i = pairs; i < pz.zeros.size(); ++i) value *= x - pz.zeros[i];
+  for (std::size_t i = pairs; i < pz.poles.size(); ++i) value /= x - pz.poles[i];
+  return value;
+}
+
 void apply_pole_zero(std::vector<cplx>& h, const std::vector<double>& f,
                      const pole_zero_filter& pz, const stage& s) {
   const double fs = pz.type == 'D' ? input_rate(s) : 0.0;
@@ -78,7 +94,10 @@ void apply_pole_zero(std::vector<cplx>& h, const std::vector<double>& f,
     cplx numerator = pz.a0, denominator = 1.0;
     for (const cplx& zero : pz.zeros) numerator *= x - zero;
     for (const cplx& pole : pz.poles) denominator *= x - pole;
-    h[k] *= numerator / denominator;
+    if (is_finite(numerator) && is_finite(denominator) && denominator != 0.0)
+      h[k] *= numerator / denominator;
+    else
+      h[k] *= factor_by_factor(pz, x);
   }
 }
 
@@ -150,6 +169,15 @@ void apply_filter(std::vector<cplx>& h, const std::vector<double>& f, const stag
   }
 }
 
+void refuse_non_finite(const std::vector<cplx>& h, const std::vector<double>& f, const stage& s) {
+  for (std::size_t k = 0; k < h.size(); ++k)
+    if (!is_finite(h[k])) {
+      std::string at;
+      append_number_text(at, f[k]);
+      refuse(s, "the response at " + at + " Hz is not finite");
+    }
+}
+
 std::vector<cplx> evaluate_stages(const channel_epoch& epoch, const std::vector<double>& f) {
   for (const auto& [number, s] : epoch.stages) check_supported(s);
   if (epoch.stages.empty() || epoch.stages.rbegin()->first < 1)
@@ -160,6 +188,7 @@ std::vector<cplx> evaluate_stages(const channel_epoch& epoch, const std::vector<
     for (const stage_filter& filter : s.filters) apply_filter(h, f, filter, s);
     if (s.gain)
       for (cplx& value : h) value *= *s.gain;
+    refuse_non_finite(h, f, s);
   }
   return h;
 }
@@ -202,6 +231,7 @@ std::vector<cplx> evaluate_response(const channel_epoch& epoch, const std::vecto
                            " Hz lies outside the response list");
   const double scale = *zero->second.gain / listed;
   for (cplx& value : h) value *= scale;
+  refuse_non_finite(h, f, zero->second);
   return h;
 }
 

@@ -36,12 +36,51 @@ std::string_view local_name(const pugi::xml_node& node) {
   return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
-// A value as messages show it, in double quotes.
+// The longest part of a value a message quotes.
+constexpr std::size_t quoted_length = 80;
+
+// A value as messages show it, in double quotes, its first 80 characters
+// and "..." for a longer one.
 std::string quoted(std::string_view value) {
   std::string shown = "\"";
-  shown.append(value);
+  shown.append(value.substr(0, quoted_length));
+  if (value.size() > quoted_length) shown += "...";
   shown += '"';
   return shown;
+}
+
+// The whole text of an element: its character data and CDATA sections
+// joined, whatever comments or processing instructions stand between them.
+std::string whole_text(const pugi::xml_node& node) {
+  std::string text;
+  for (pugi::xml_node part : node.children())
+    if (part.type() == pugi::node_pcdata || part.type() == pugi::node_cdata) text += part.value();
+  return text;
+}
+
+bool starts_as_utf16(std::string_view text) {
+  return text.starts_with("\xFE\xFF") || text.starts_with("\xFF\xFE") ||
+         (text.size() >= 2 && (text[0] == '\0' || text[1] == '\0'));
+}
+
+// The encoding the XML declaration names, or an empty text.
+std::string declared_encoding(std::string_view text) {
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  if (!text.starts_with("<?xml")) return "";
+  const std::string_view declaration = text.substr(0, text.find("?>"));
+  const std::size_t at = declaration.find("encoding");
+  if (at == std::string_view::npos) return "";
+  const std::size_t open = declaration.find_first_of("\"'", at);
+  if (open == std::string_view::npos) return "";
+  const std::size_t close = declaration.find(declaration[open], open + 1);
+  if (close == std::string_view::npos) return "";
+  return std::string(declaration.substr(open + 1, close - open - 1));
+}
+
+bool is_utf8_name(std::string_view name) {
+  std::string lower;
+  for (char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower == "utf-8" || lower == "utf8" || lower == "us-ascii" || lower == "ascii";
 }
 
 // "<Name>", as messages show an element.
@@ -57,8 +96,17 @@ class document_reader {
   explicit document_reader(std::string_view text) : text_(text) {}
 
   std::vector<channel_epoch> read() {
+    if (starts_as_utf16(text_))
+      throw stationxml_error(1, "the document is in UTF-16; only UTF-8 documents are read");
+    const std::string encoding = declared_encoding(text_);
+    if (!encoding.empty() && !is_utf8_name(encoding))
+      throw stationxml_error(1, "the document's encoding is " + quoted(encoding) +
+                                    "; only UTF-8 documents are read");
     pugi::xml_document doc;
-    pugi::xml_parse_result parsed = doc.load_buffer(text_.data(), text_.size());
+    pugi::xml_parse_result parsed =
+        // As a fragment, so that text outside the root element is kept and refused.
+        doc.load_buffer(text_.data(), text_.size(), pugi::parse_default | pugi::parse_fragment,
+                        pugi::encoding_utf8);
     if (!parsed) {
       // A document cut short no longer ends with its root's end tag.
       const bool cut = looks_like_stationxml(text_) && !trim(text_).ends_with("FDSNStationXML>");
@@ -67,9 +115,12 @@ class document_reader {
                                  (cut ? " (the document ends before </FDSNStationXML>)" : ""));
     }
     pugi::xml_node root = doc.document_element();
+    if (!root) throw stationxml_error(line_at(static_cast<std::ptrdiff_t>(text_.size())), "no root element");
+    refuse_content_before(root);
     if (local_name(root) != "FDSNStationXML")
       throw stationxml_error(line_of(root), "the root element is " + element(root.name()) +
                                                 ", not <FDSNStationXML>");
+    refuse_content_after(root);
     std::vector<channel_epoch> epochs;
     for (pugi::xml_node network : children(root, "Network"))
       for (pugi::xml_node station : children(network, "Station"))
@@ -84,6 +135,22 @@ class document_reader {
     return 1 + static_cast<int>(std::count(text_.begin(), text_.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
   }
   int line_of(const pugi::xml_node& node) const { return line_at(node.offset_debug()); }
+
+  // After the root element only comments, processing instructions and
+  // blanks may follow.
+  void refuse_content_after(const pugi::xml_node& root) const {
+    for (pugi::xml_node next = root.next_sibling(); next; next = next.next_sibling()) {
+      const bool blank = next.type() == pugi::node_pcdata && trim(next.value()).empty();
+      if (next.type() == pugi::node_comment || next.type() == pugi::node_pi || blank) continue;
+      throw stationxml_error(line_of(next), "content after </" + std::string(root.name()) + ">");
+    }
+  }
+
+  void refuse_content_before(const pugi::xml_node& root) const {
+    for (pugi::xml_node before = root.previous_sibling(); before; before = before.previous_sibling())
+      if (before.type() == pugi::node_pcdata && !trim(before.value()).empty())
+        throw stationxml_error(line_of(before), "content before <" + std::string(root.name()) + ">");
+  }
 
   [[noreturn]] void fail(const pugi::xml_node& node, const std::string& what) const {
     throw stationxml_error(line_of(node), element(local_name(node)) + ": " + what);
@@ -108,7 +175,7 @@ class document_reader {
     return c;
   }
 
-  static std::string_view text_of(const pugi::xml_node& node) { return trim(node.text().get()); }
+  static std::string text_of(const pugi::xml_node& node) { return std::string(trim(whole_text(node))); }
 
   double number_of(const pugi::xml_node& node) const {
     double value = 0.0;
@@ -174,8 +241,23 @@ class document_reader {
     if (e.location == "??" || e.location == "--") e.location.clear();
     e.start = channel.attribute("startDate") ? time_of(channel, "startDate") : epoch_time{1, 1, 0.0};
     if (channel.attribute("endDate")) e.end = time_of(channel, "endDate");
+    read_place(channel, e.place);
     if (pugi::xml_node response = child(channel, "Response")) read_response(response, e);
     return e;
+  }
+
+  void read_place(const pugi::xml_node& channel, channel_place& place) const {
+    auto optional_number = [&](std::string_view name) -> std::optional<double> {
+      pugi::xml_node node = child(channel, name);
+      if (!node) return std::nullopt;
+      return number_of(node);
+    };
+    place.latitude = optional_number("Latitude");
+    place.longitude = optional_number("Longitude");
+    place.elevation = optional_number("Elevation");
+    place.depth = optional_number("Depth");
+    place.azimuth = optional_number("Azimuth");
+    place.dip = optional_number("Dip");
   }
 
   void read_response(const pugi::xml_node& response, channel_epoch& e) const {
@@ -308,6 +390,7 @@ std::size_t content_start(std::string_view text) {
 }  // namespace
 
 bool looks_like_stationxml(std::string_view text) {
+  if (starts_as_utf16(text)) return true;  // to be refused as XML, not misread as RESP text
   std::string_view rest = text.substr(content_start(text));
   if (rest.starts_with("<?xml")) return true;
   if (!rest.starts_with("<")) return false;

@@ -109,10 +109,13 @@ struct list_entry {
   double frequency, amplitude, phase;
 };
 
-inline std::string list_stage(int stage, const std::string& units, const std::vector<list_entry>& entries) {
+// Rows of frequency, amplitude, error, phase, error; with_index puts the
+// row's index first, as some writers do.
+inline std::string list_stage(int stage, const std::string& units, const std::vector<list_entry>& entries,
+                              bool with_index = true) {
   std::string rows;
   for (std::size_t i = 0; i < entries.size(); ++i)
-    rows += "B055F07-11    " + std::to_string(i) + " " + number(entries[i].frequency) + " " +
+    rows += "B055F07-11    " + (with_index ? std::to_string(i) + " " : "") + number(entries[i].frequency) + " " +
             number(entries[i].amplitude) + " " + number(0) + " " + number(entries[i].phase) + " " +
             number(0) + "\n";
   return field("B055F03", "Stage sequence number", std::to_string(stage)) +

@@ -1,0 +1,35 @@
+#pragma once
+// The response at the bins of a transform, as single-precision values equal
+// bit for bit to those a reader of the evaluator's spectrum text gets: each
+// part is the float its 9-significant-digit text reads back as.
+#include <complex>
+#include <string>
+#include <vector>
+
+#include "standins/evalresp/response_index.h"
+#include "standins/evalresp/unit_conversion.h"
+
+namespace standins::evalresp {
+
+// nhalf frequencies from 0 to fmax in equal steps: those of the command
+// line "0 FMAX NHALF -s lin", fmax being the number its FMAX text reads as
+// (frequency_from_text).
+std::vector<double> bin_frequencies(long nhalf, double fmax);
+
+struct bins_response {
+  std::vector<double> frequencies;
+  std::vector<std::complex<float>> values;  // every one finite
+  std::vector<std::string> warnings;        // the evaluator's, then those of the finding
+};
+
+// A response_error (naming the response's file) when the response cannot be
+// evaluated, is not finite or beyond single precision somewhere, or when
+// nhalf frequencies do not fit in memory.
+bins_response evaluate_at_bins(const found_response& response, long nhalf, double fmax,
+                               ground_motion units);
+
+// The float the 9-significant-digit text of value reads back as; false when
+// that text reads as no finite float.
+bool rounded_as_text(double value, float& rounded);
+
+}  // namespace standins::evalresp
