@@ -7,6 +7,7 @@
 // directory, no header in memory), so traces may be corrected side by side
 // in threads.
 #include <array>
+#include <string>
 
 #include "instcor/correction_request.h"
 #include "instcor/correction_result.h"
@@ -25,7 +26,13 @@ class correction_questions {
   // After the search: the band picked or typed. edges holds the automatic
   // band's bins on entry and the chosen band's on return.
   virtual std::array<float, 4> choose_band(int option, float df, int nhalf, int edges[4]) = 0;
+  // Once the corrected samples are there, before anything is written.
+  virtual posixio::status before_output() = 0;
 };
+
+// The spectral grid is built from DELTA and the output's time axis from B:
+// values that cannot be a sampling interval or a time are refused.
+posixio::status check_time_axis(const std::string& trace_name, float begin, float delta);
 
 // Never throws: a lack of memory is a failure like any other.
 correction_outcome correct(const correction_request& request);
@@ -34,5 +41,8 @@ correction_outcome correct(const correction_request& request);
 // peak: the work arrays of its transform length, the response, the input
 // and the output.
 long long working_set_bytes(long long samples);
+
+// "not enough memory for N samples (needs X MiB)".
+std::string not_enough_memory(long long samples);
 
 }  // namespace instcor

@@ -37,6 +37,13 @@ class result {
   std::variant<T, failure> state_;
 };
 
+// A dialogue ended by its own answers (an answer "n" to continue?, the end
+// of the answers): thrown where the dialogue asks, deep in its questions,
+// and caught in main, which ends the run with the failure it carries.
+struct run_ended {
+  failure why;
+};
+
 // For steps that give nothing back but may fail.
 struct done {};
 using status = result<done>;

@@ -14,6 +14,7 @@
 #include "freeform/words.h"
 #include "posixio/common_options.h"
 #include "posixio/exit_status.h"
+#include "posixio/failure.h"
 #include "posixio/file_io.h"
 #include "standins/sac/command_line.h"
 #include "standins/sac/commands.h"
@@ -37,9 +38,7 @@ const char* command_file(int argc, char** argv) {
   return argv[first];
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   const char* file = command_file(argc, argv);
   std::string text;
   if (!posixio::read_file(file, text))
@@ -52,4 +51,15 @@ int main(int argc, char** argv) {
       standins::sac::run_command(run, *c);
   }
   posixio::end_run(run.write_failed ? posixio::exit_status::failure : posixio::exit_status::success);
+}
+
+}  // namespace
+
+// A dialogue ended by its answers (picks that cannot be read) ends here.
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const posixio::run_ended& ended) {
+    posixio::end_run(ended.why);
+  }
 }
