@@ -46,12 +46,12 @@ void run_without_message_file(const std::string& dir) {
 }
 
 TEST_F(MessagesTest, FirstReadWithoutSacauxEndsTheProgram) {
-  EXPECT_EXIT(read_without_sacaux(dir.file("any.sac")), testing::ExitedWithCode(1),
+  EXPECT_EXIT(testsupport::as_main([&] { read_without_sacaux(dir.file("any.sac")); }), testing::ExitedWithCode(1),
               "^ERROR: Environmental variable SACAUX not defined.\n$");
 }
 
 TEST_F(MessagesTest, FirstFreshWriteWithoutSacauxEndsTheProgram) {
-  EXPECT_EXIT(write_without_sacaux(dir.file("any.sac")), testing::ExitedWithCode(1),
+  EXPECT_EXIT(testsupport::as_main([&] { write_without_sacaux(dir.file("any.sac")); }), testing::ExitedWithCode(1),
               "^ERROR: Environmental variable SACAUX not defined.\n$");
 }
 
