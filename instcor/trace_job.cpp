@@ -260,15 +260,11 @@ class job_run {
 
     const evalresp_source evalresp(scratch_, true);
     const nonzero_response response(evalresp);
-    correction_request request;
+    correction_request request = options_.correction;
     request.trace = std::move(*read);
     request.trace_name = job_.trace;
     request.response = &response;
     request.response_file = resp_link;
-    request.direction = options_.convolve ? correction_direction::convolve : correction_direction::deconvolve;
-    request.unit = options_.unit.unit;
-    if (options_.band) request.band = options_.band_edges;
-    request.length = options_.padded ? output_length::padded : output_length::trimmed;
     request.scratch_directory = scratch_ + "/";
     request.user = user_from_environment().str();
     if (options_.plot) {
