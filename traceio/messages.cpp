@@ -1,4 +1,4 @@
-#include "traceio/messages.h"
+#include "traceio/detail/messages.h"
 
 #include <cstdlib>
 #include <map>
