@@ -1,7 +1,7 @@
 // Timing of instcor's command line on 64 copies of the bundled record
 // (with our stand-ins for evalresp and sac), one trace at a time against one
-// per processor, and the peak memory of a dialogue run on a short trace.
-// The speed-up is the ratio of the two batch timings.
+// per processor, the speed-up of the one over the other per processor, and
+// the peak memory of a dialogue run on a short trace.
 #include <benchmark/benchmark.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "posixio/file_io.h"
 
 extern char** environ;
 
@@ -128,7 +131,7 @@ rusage run_instcor(const std::vector<std::string>& args, const std::string& inpu
     ::_exit(127);
   }
   ::close(answers[0]);
-  if (!input.empty() && ::write(answers[1], input.data(), input.size()) < 0) std::abort();
+  if (!input.empty() && !posixio::write_all(answers[1], input)) std::abort();
   ::close(answers[1]);
   int status = 0;
   rusage usage{};
@@ -148,6 +151,41 @@ void BM_CorrectSixtyFourRecords(benchmark::State& state) {
       benchmark::Counter(trace_count, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_CorrectSixtyFourRecords)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+double seconds_since(const std::chrono::steady_clock::time_point& start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The 64 records with -j 1 and with -j the number of processors, one after
+// the other in each iteration: speed_up is the ratio of their wall-clock
+// times, speed_up_per_processor that ratio divided by the processors (1 for
+// a perfect spread), and load_average the machine's one-minute load as the
+// iteration began, for judging a figure measured on a shared machine.
+void BM_SpeedUpPerProcessor(benchmark::State& state) {
+  const int jobs = processors();
+  auto args_for = [](int j) {
+    std::vector<std::string> args = {"-q", "-j", std::to_string(j), "-u", "nm", "-b", "0.002,0.005,1,2",
+                                     "-d", directory().path + "/out"};
+    args.insert(args.end(), directory().traces.begin(), directory().traces.end());
+    return args;
+  };
+  double serial = 0, parallel = 0, load = 0;
+  for (auto _ : state) {
+    double loads[1] = {0};
+    if (::getloadavg(loads, 1) == 1) load = loads[0];
+    auto start = std::chrono::steady_clock::now();
+    run_instcor(args_for(1));
+    serial += seconds_since(start);
+    start = std::chrono::steady_clock::now();
+    run_instcor(args_for(jobs));
+    parallel += seconds_since(start);
+  }
+  state.counters["processors"] = jobs;
+  state.counters["speed_up"] = serial / parallel;
+  state.counters["speed_up_per_processor"] = serial / parallel / jobs;
+  state.counters["load_average"] = load;
+}
+BENCHMARK(BM_SpeedUpPerProcessor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // A short trace pays only for its own size: the peak resident memory of the
 // whole dialogue run, in KiB.

@@ -6,6 +6,7 @@
 #include "epistamp/run_log.h"
 #include "freeform/fixed_text.h"
 #include "freeform/output.h"
+#include "posixio/failure.h"
 #include "traceio/sac.h"
 
 namespace epistamp {
@@ -71,7 +72,7 @@ std::string not_stamped(const std::string& name, const std::string& cause) {
 trace_job stamp_trace(const std::string& name, const event_record& event, const date_time& origin,
                       int log) {
   trace_job job{name, name_field(name), identity_of(name), {}, std::nullopt};
-  traceio::load_messages();
+  if (posixio::status loaded = traceio::load_messages(); !loaded.ok()) throw posixio::run_ended{loaded.error()};
   const std::string path(freeform::without_trailing_blanks(name));
   if (!may_be_stamped(job, path)) return job;
   traceio::outcome<traceio::trace> read = traceio::read_trace(path);

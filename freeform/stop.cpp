@@ -2,18 +2,18 @@
 
 #include <string>
 
-#include "posixio/exit_status.h"
+#include "posixio/failure.h"
 
 namespace freeform {
 
 void stop(std::string_view message) {
-  posixio::end_run(posixio::exit_status::success, "STOP " + std::string(message));
+  throw posixio::run_ended{{"STOP " + std::string(message), posixio::exit_status::success, {}}};
 }
 
-void stop() { posixio::end_run(posixio::exit_status::success); }
+void stop() { throw posixio::run_ended{{{}, posixio::exit_status::success, {}}}; }
 
 void input_error(std::string_view message) {
-  posixio::end_run(posixio::exit_status::input_error, message);
+  throw posixio::run_ended{{std::string(message), posixio::exit_status::input_error, {}}};
 }
 
 }  // namespace freeform

@@ -1,5 +1,6 @@
 #pragma once
-// The ways a run ends early.
+// The ways a dialogue ends early, from wherever it asks: each throws
+// posixio::run_ended, which main turns into the end of the run.
 #include <string_view>
 
 namespace freeform {

@@ -12,7 +12,6 @@
 #include "instcor/band_edges.h"
 #include "instcor/outside_program.h"
 #include "instcor/run.h"
-#include "instcor/run_settings.h"
 #include "posixio/replace_file.h"
 #include "traceio/sac.h"
 
@@ -96,42 +95,44 @@ void search_band(int nhalf, const cfloat* r, float amax, int edges[4]) {
   edges[3] = k - 1;
 }
 
-void warn_if_unreliable(const int edges[4], int kmax) {
+int unreliable_count(const int edges[4], int kmax) {
   int warnings = 0;
-  auto warning = [&warnings] {
-    specaid::prerr();
-    ++warnings;
-  };
-  if (edges[0] >= kmax) warning();
-  if (edges[1] >= kmax) warning();
+  if (edges[0] >= kmax) ++warnings;
+  if (edges[1] >= kmax) ++warnings;
   for (int i = 0; i < 4; ++i)
-    if (edges[i] == 0) warning();
-  // A band used as it stands deserves a word outside the transcript.
-  if (warnings > 0 && settings().automatic_band)
-    warn("the automatic band is not reliable: the response is not well-behaved");
+    if (edges[i] == 0) ++warnings;
+  return warnings;
 }
 
 }  // namespace
 
-void getedges(int nhalf, const cfloat* r, int& option, int edges[4]) {
+int automatic_edges(int nhalf, const cfloat* r, int edges[4]) {
   float amax = 0.0f;
   // A response without any positive amplitude has its peak taken at bin 1,
   // so that the band found from it is warned about.
   int kmax = 1;
   maxr(r, nhalf, amax, kmax);
-
-  if (settings().automatic_band) {
-    option = automatic_band_option;
-  } else {
-    if (information == 1)
-      say_lines(long_explanation);
-    else
-      say_lines(short_explanation);
-    option = ask_option();
-  }
-
   search_band(nhalf, r, amax, edges);
-  warn_if_unreliable(edges, kmax);
+  return unreliable_count(edges, kmax);
+}
+
+std::string unreliable_edges_warning() {
+  return freeform::format_line() + freeform::format_line("response function is not well-behaved.") +
+         freeform::format_line("edges found are not reliable.") + freeform::format_line();
+}
+
+void filtering_explanation(bool full) {
+  if (full)
+    say_lines(long_explanation);
+  else
+    say_lines(short_explanation);
+}
+
+void getedges(int nhalf, const cfloat* r, int& option, int edges[4]) {
+  filtering_explanation(information == 1);
+  option = ask_option();
+  const int warnings = automatic_edges(nhalf, r, edges);
+  for (int i = 0; i < warnings; ++i) specaid::prerr();
 }
 
 // --- Order checks and frequencies to bins, shared by picking and typing ---
@@ -274,6 +275,16 @@ void check_taper_widths(const float T[4]) {
 }
 
 }  // namespace
+
+std::string typed_band_remarks(const float T[4]) {
+  std::string text;
+  if (T[0] > T[1]) text += unreliable_edges_warning();
+  if (T[0] > 0.8f * T[1]) text += freeform::format_line("need a larger bottom-width for taper.");
+  if (1.2f * T[2] > T[3]) text += freeform::format_line("need a larger top-width for taper.");
+  if (T[2] > T[3]) text += unreliable_edges_warning();
+  if (T[1] >= T[2]) text += unreliable_edges_warning();
+  return text;
+}
 
 void readedges(float df, int nhalf, int edges[4], float T[4]) {
   if (information == 1) {

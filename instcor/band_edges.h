@@ -3,6 +3,8 @@
 // k0 <= k1 <= k2 <= k3 (1-based; bin k lies at (k - 1) df): k1..k2 corrected
 // in full, k0..k1-1 and k2+1..k3 tapered, the rest set to zero. T holds the
 // same band as four frequencies T0..T3 in Hz.
+#include <string>
+
 #include "freeform/fixed_text.h"
 #include "specaid/specaid.h"
 
@@ -18,9 +20,17 @@ void maxr(const cfloat* r, int nbins, float& amax, int& kmax);
 // the dialogue offers only 2 and 3.
 inline constexpr int automatic_band_option = 1;
 
-// Asks the filtering mode (2 interactive, 3 typed), unless the run takes
-// the automatic band, and finds the band in which the response is
-// significant.
+// The band in which the response is significant: one cursor moves up
+// through the bins, the band rising from 1 % to 10 % of the peak and
+// falling from 1 % to 0.1 %. Returns how many of the checks that make the
+// band suspect failed (each is one warning of prerr).
+int automatic_edges(int nhalf, const cfloat* r, int edges[4]);
+
+// The dialogue's words on the two ways of choosing the band, long or short.
+void filtering_explanation(bool full);
+
+// The dialogue: asks the filtering mode (2 interactive, 3 typed) and finds
+// the automatic band, warning (prerr) when it is suspect.
 void getedges(int nhalf, const cfloat* r, int& option, int edges[4]);
 
 // Picking on a plot in SAC: writes the command file, runs sac on it and
@@ -35,6 +45,9 @@ void readedges(float df, int nhalf, int edges[4], float T[4]);
 // T1 >= T2 each warn (prerr). The width checks of typed edges run between
 // the first and the second; pass them as `between`.
 void check_order(const float T[4], void (*between)(const float T[4]) = nullptr);
+// The same checks of typed edges as text: the warnings of prerr and the
+// taper width words, in the order readedges writes them.
+std::string typed_band_remarks(const float T[4]);
 
 // Frequencies to bins: lower edges up to the first bin at or above their
 // frequency, upper edges down to the last bin at or below. Every bin is
@@ -46,5 +59,11 @@ void edges_from_frequencies(float df, int nhalf, const float T[4], int edges[4])
 // with raised-cosine ramps over k0..k1-1 and k2+1..k3, zeroes the rest and
 // the Nyquist bin. Never touches a bin outside 1..nhalf.
 void deconv(int nhalf, const cfloat* r, cfloat* spectrum, const int edges[4]);
+// deconv without a word: returns the number of bins without response,
+// each of which deconv warns about (prerr).
+int deconvolve_band(int nhalf, const cfloat* r, cfloat* spectrum, const int edges[4]);
+
+// The text of one prerr warning.
+std::string unreliable_edges_warning();
 
 }  // namespace instcor

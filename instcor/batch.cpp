@@ -1,22 +1,24 @@
 #include "instcor/batch.h"
 
+#include <pthread.h>
 #include <sched.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <csignal>
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <mutex>
+#include <new>
 #include <optional>
+#include <thread>
 
-#include "freeform/text_file.h"
-#include "instcor/scratch_dir.h"
+#include "instcor/memory_budget.h"
 #include "instcor/trace_job.h"
-#include "posixio/exit_status.h"
+#include "posixio/file_io.h"
 #include "traceio/trace.h"
 
 namespace instcor {
@@ -25,33 +27,30 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct trace_outcome {
-  bool corrected = false;
-  bool skipped = false;  // a response file or evalresp's output, named with the traces
-  std::string result;  // unit, band edges, peak
-  std::string cause;
-  std::string warnings;
-  std::string transcript;
-  std::string errors;
-};
-
-volatile std::sig_atomic_t interrupted_by = 0;
-
-void note_interrupt(int signal_number) { interrupted_by = signal_number; }
-
 constexpr int interrupts[] = {SIGINT, SIGTERM, SIGHUP};
 
-// While children run, an interrupt is noted and handled in the loop, so that
-// their scratch directories do not outlive the run.
-void catch_interrupts() {
-  struct sigaction action {};
-  action.sa_handler = note_interrupt;
-  sigemptyset(&action.sa_mask);
-  for (int s : interrupts) ::sigaction(s, &action, nullptr);
+sigset_t interrupt_set() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : interrupts) sigaddset(&set, s);
+  return set;
 }
 
-void default_interrupts() {
-  for (int s : interrupts) ::signal(s, SIG_DFL);
+// While traces are in work an interrupt is taken by a thread of its own,
+// which removes the scratch directories in use and then ends the run by
+// that signal. The other threads never see it.
+void watch_interrupts(scratch_registry& scratch) {
+  const sigset_t set = interrupt_set();
+  ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  std::thread([&scratch, set] {
+    int signal_number = 0;
+    if (::sigwait(&set, &signal_number) != 0) return;
+    scratch.remove_all();
+    std::fflush(stdout);
+    ::signal(signal_number, SIG_DFL);
+    ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    ::raise(signal_number);
+  }).detach();
 }
 
 int processors() {
@@ -59,46 +58,6 @@ int processors() {
   if (::sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
   const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
   return online > 0 ? static_cast<int>(online) : 1;
-}
-
-std::string file_in(const std::string& dir, std::string_view name) {
-  std::string text;
-  if (!freeform::read_text_file(dir + "/" + std::string(name), text)) return {};
-  return text;
-}
-
-std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
-
-std::string last_line(std::string text) {
-  while (!text.empty() && text.back() == '\n') text.pop_back();
-  const std::size_t start = text.rfind('\n');
-  return start == std::string::npos ? text : text.substr(start + 1);
-}
-
-std::string without_program_name(const std::string& line) {
-  constexpr std::string_view name = "instcor: ";
-  return line.starts_with(name) ? line.substr(name.size()) : line;
-}
-
-std::string how_it_ended(int status) {
-  if (WIFSIGNALED(status)) return "the run was ended by signal " + std::to_string(WTERMSIG(status));
-  return "the run ended early (exit status " + std::to_string(WEXITSTATUS(status)) + ")";
-}
-
-trace_outcome collect(const std::string& scratch, int status) {
-  trace_outcome o;
-  o.result = first_line(file_in(scratch, job_file::result));
-  o.corrected = WIFEXITED(status) && WEXITSTATUS(status) == 0 && !o.result.empty();
-  o.transcript = file_in(scratch, job_file::transcript);
-  o.errors = file_in(scratch, job_file::errors);
-  o.warnings = file_in(scratch, job_file::warnings);
-  if (!o.corrected) {
-    o.cause = first_line(file_in(scratch, job_file::cause));
-    // Otherwise the run's own last word on its error stream says why.
-    if (o.cause.empty()) o.cause = without_program_name(last_line(o.errors));
-    if (o.cause.empty()) o.cause = how_it_ended(status);
-  }
-  return o;
 }
 
 // A glob such as *.BHZ also names the response files and evalresp's
@@ -112,18 +71,6 @@ bool is_response_companion(const std::string& name) {
   if (!companion) return false;
   const int error = traceio::read_header(name).error();
   return error == traceio::err_not_sac || error == traceio::err_short_file;
-}
-
-trace_outcome skipped() {
-  trace_outcome o;
-  o.skipped = true;
-  return o;
-}
-
-trace_outcome failed(std::string cause) {
-  trace_outcome o;
-  o.cause = std::move(cause);
-  return o;
 }
 
 void put(FILE* stream, const std::string& text) {
@@ -159,20 +106,24 @@ class batch {
   batch(const command_line& options, const std::vector<std::string>& outputs)
       : options_(options),
         outputs_(outputs),
-        outcomes_(options.traces.size()),
-        scratch_(options.traces.size()),
+        kept_(kept_scratch_dirs(options)),
+        reports_(options.traces.size()),
+        budget_(options.memory.value_or(default_memory_budget())),
         progress_(options.traces.size() > 1 && ::isatty(2)) {}
 
   int run() {
     const std::size_t total = options_.traces.size();
-    const std::size_t jobs = static_cast<std::size_t>(options_.jobs > 0 ? options_.jobs : processors());
-    catch_interrupts();
-    while (reported_ < total) {
-      while (running_.size() < jobs && next_ < total) start(next_++);
-      if (!running_.empty()) wait_for_one();
-      while (reported_ < total && outcomes_[reported_]) report(reported_++);
-      progress_.show(done_, total);
+    const std::size_t jobs =
+        std::min(total, static_cast<std::size_t>(options_.jobs > 0 ? options_.jobs : processors()));
+    watch_interrupts(scratch_);
+    std::vector<std::thread> workers;
+    for (std::size_t j = 0; j < jobs; ++j) workers.emplace_back([this] { work(); });
+    for (std::size_t reported = 0; reported < total; ++reported) {
+      const trace_report report = wait_for(reported);
+      report_one(reported, report);
+      progress_.show(done_count(), total);
     }
+    for (std::thread& w : workers) w.join();
     progress_.wipe();
     if (!options_.quiet)
       std::printf("%zu corrected, %zu failed%s\n", total - failures_ - skips_, failures_,
@@ -182,88 +133,68 @@ class batch {
   }
 
  private:
-  std::string make_scratch(std::size_t i) {
-    if (!options_.keep_scratch) return make_private_scratch_dir();
-    const std::string dir =
-        (fs::absolute(*options_.keep_scratch) / fs::path(options_.traces[i]).filename()).string();
-    return make_kept_scratch_dir(dir) ? dir : std::string();
-  }
-
-  void finish(std::size_t i, trace_outcome outcome) {
-    outcomes_[i] = std::move(outcome);
-    ++done_;
-  }
-
-  void start(std::size_t i) {
-    if (is_response_companion(options_.traces[i])) return finish(i, skipped());
-    scratch_[i] = make_scratch(i);
-    if (scratch_[i].empty())
-      return finish(i, failed(options_.keep_scratch ? "cannot make its scratch directory in " + *options_.keep_scratch +
-                                                          " (does it exist already?)"
-                                                    : "cannot make a scratch directory"));
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const pid_t pid = ::fork();
-    if (pid < 0) return finish(i, failed("cannot start a process for it"));
-    if (pid == 0) {
-      default_interrupts();
-      run_trace_job({options_.traces[i], outputs_[i], scratch_[i]}, options_);
-    }
-    running_[pid] = i;
-  }
-
-  void wait_for_one() {
-    int status = 0;
-    pid_t pid;
-    while ((pid = ::waitpid(-1, &status, 0)) < 0 && errno == EINTR)
-      if (interrupted_by != 0) give_up();
-    if (pid < 0) posixio::end_run(posixio::exit_status::failure, "instcor: lost track of its processes");
-    const auto it = running_.find(pid);
-    if (it == running_.end()) return;
-    const std::size_t i = it->second;
-    running_.erase(it);
-    finish(i, collect(scratch_[i], status));
-    if (!options_.keep_scratch) remove_scratch_dir(scratch_[i]);
-  }
-
-  // Ends the children, removes their scratch directories and ends the run
-  // by the signal that interrupted it.
-  [[noreturn]] void give_up() {
-    const int signal_number = interrupted_by;
-    for (const auto& [pid, i] : running_) ::kill(pid, SIGTERM);
-    for (const auto& [pid, i] : running_) {
-      int status = 0;
-      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  void work() {
+    for (;;) {
+      const std::size_t i = next_++;
+      if (i >= options_.traces.size()) return;
+      trace_report report = correct_one(i);
+      {
+        std::lock_guard lock(mutex_);
+        reports_[i] = std::move(report);
+        ++done_;
       }
-      if (!options_.keep_scratch) remove_scratch_dir(scratch_[i]);
+      finished_.notify_all();
     }
-    progress_.wipe();
-    std::fflush(stdout);
-    default_interrupts();
-    ::raise(signal_number);
-    posixio::end_run(posixio::exit_status::failure);
   }
 
-  void report(std::size_t i) {
-    const trace_outcome& o = *outcomes_[i];
+  // No lack of memory ends a worker: it is that trace's failure.
+  trace_report correct_one(std::size_t i) {
+    try {
+      return correct_named(i);
+    } catch (const std::bad_alloc&) {
+      trace_report failed;
+      failed.cause = "not enough memory";
+      return failed;
+    }
+  }
+
+  trace_report correct_named(std::size_t i) {
+    const std::string& trace = options_.traces[i];
+    if (is_response_companion(trace)) {
+      trace_report skipped;
+      skipped.skipped = true;
+      return skipped;
+    }
+    return run_trace_job({trace, outputs_[i], kept_.empty() ? std::string() : kept_[i]}, options_, budget_,
+                         scratch_);
+  }
+
+  trace_report wait_for(std::size_t i) {
+    std::unique_lock lock(mutex_);
+    finished_.wait(lock, [&] { return reports_[i].has_value(); });
+    trace_report report = std::move(*reports_[i]);
+    reports_[i].reset();
+    return report;
+  }
+
+  std::size_t done_count() {
+    std::lock_guard lock(mutex_);
+    return done_;
+  }
+
+  void report_one(std::size_t i, const trace_report& o) {
     const std::string& trace = options_.traces[i];
     progress_.wipe();
     if (options_.verbose) {
       put(stderr, "==> " + trace + " <==");
       if (!o.transcript.empty()) put(stderr, o.transcript);
-      if (!o.errors.empty()) put(stderr, o.errors);
     }
     if (o.skipped) {
       ++skips_;
       if (!options_.quiet) put(stderr, "instcor: " + trace + ": skipped: a response file, not a trace");
     } else if (o.corrected) {
       if (!options_.quiet) {
-        std::size_t at = 0;
-        while (at < o.warnings.size()) {
-          const std::size_t end = o.warnings.find('\n', at);
-          put(stderr, "instcor: " + trace + ": warning: " + o.warnings.substr(at, end - at));
-          at = end == std::string::npos ? o.warnings.size() : end + 1;
-        }
+        for (const std::string& w : o.warnings) put(stderr, "instcor: " + trace + ": warning: " + w);
         std::printf("%s %s %s\n", trace.c_str(), outputs_[i].c_str(), o.result.c_str());
         std::fflush(stdout);
       }
@@ -276,14 +207,31 @@ class batch {
 
   const command_line& options_;
   const std::vector<std::string>& outputs_;
-  std::vector<std::optional<trace_outcome>> outcomes_;
-  std::vector<std::string> scratch_;
-  std::map<pid_t, std::size_t> running_;
+  const std::vector<std::string> kept_;
+  std::vector<std::optional<trace_report>> reports_;
+  memory_budget budget_;
+  scratch_registry scratch_;
   progress_line progress_;
-  std::size_t next_ = 0, reported_ = 0, done_ = 0, failures_ = 0, skips_ = 0;
+  std::atomic<std::size_t> next_{0};
+  std::mutex mutex_;
+  std::condition_variable finished_;
+  std::size_t done_ = 0, failures_ = 0, skips_ = 0;
 };
 
 }  // namespace
+
+std::vector<std::string> kept_scratch_dirs(const command_line& options) {
+  std::vector<std::string> dirs;
+  if (!options.keep_scratch) return dirs;
+  std::map<std::string, int> seen;
+  for (const std::string& trace : options.traces) {
+    const std::string name = fs::path(trace).filename().string();
+    const int times = ++seen[name];
+    const std::string unique = times == 1 ? name : name + "-" + std::to_string(times);
+    dirs.push_back((fs::absolute(*options.keep_scratch) / unique).string());
+  }
+  return dirs;
+}
 
 int correct_traces(const command_line& options, const std::vector<std::string>& outputs) {
   return batch(options, outputs).run();

@@ -1,6 +1,7 @@
 #include "instcor/command_line.h"
 
 #include <charconv>
+#include <limits>
 #include <string_view>
 
 #include "freeform/input.h"
@@ -9,9 +10,9 @@ namespace instcor {
 
 namespace {
 
-constexpr output_unit units[] = {
-    {"nm/s", 1, false}, {"nm", 2, false},   {"m/s", 3, false},
-    {"m", 4, false},    {"nm/s2", 1, true}, {"m/s2", 3, true},
+constexpr unit_option units[] = {
+    {"nm/s", output_unit::nm_per_s}, {"nm", output_unit::nm},         {"m/s", output_unit::m_per_s},
+    {"m", output_unit::m},           {"nm/s2", output_unit::nm_per_s2}, {"m/s2", output_unit::m_per_s2},
 };
 
 struct known_option {
@@ -25,6 +26,7 @@ constexpr known_option known_options[] = {
     {'u', "unit", true},    {'\0', "convolve", false},  {'b', "band", true},
     {'r', "resp", true},    {'j', "jobs", true},        {'\0', "padded", false},
     {'k', "keep-scratch", true}, {'\0', "plot", true},  {'v', "verbose", false},
+    {'\0', "memory", true},
     {'q', "quiet", false},
     {'h', "help", false},   {'V', "version", false},
 };
@@ -42,14 +44,34 @@ const known_option* find_long(std::string_view name) {
 }
 
 // Four frequencies read exactly as the dialogue reads its typed band
-// edges, so that the text can be handed on as the answer.
-bool is_band(const std::string& text) {
+// edges, so that both give the same band.
+bool read_band(const std::string& text, std::array<float, 4>& band) {
   freeform::value_reader reader = freeform::text_reader(text);
   float value = 0;
-  for (int i = 0; i < 4; ++i)
-    if (reader.read_real(value) != freeform::read_status::ok) return false;
+  for (float& edge : band)
+    if (reader.read_real(edge) != freeform::read_status::ok) return false;
   return reader.read_real(value) == freeform::read_status::end_of_input &&
          text.find('\n') == std::string::npos;
+}
+
+// A number of bytes, with K, M, G or T (powers of 1024) and an optional
+// "iB" or "B" after it.
+bool parse_size(const std::string& text, long long& bytes) {
+  long long number = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (ec != std::errc() || number <= 0) return false;
+  std::string_view unit(end, static_cast<std::size_t>(text.data() + text.size() - end));
+  if (unit.ends_with("iB")) unit.remove_suffix(2);
+  else if (unit.ends_with("B")) unit.remove_suffix(1);
+  int shift = 0;
+  if (unit == "K" || unit == "k") shift = 10;
+  else if (unit == "M") shift = 20;
+  else if (unit == "G") shift = 30;
+  else if (unit == "T") shift = 40;
+  else if (!unit.empty()) return false;
+  if (number > (std::numeric_limits<long long>::max() >> shift)) return false;
+  bytes = number << shift;
+  return true;
 }
 
 bool parse_jobs(const std::string& text, int& jobs) {
@@ -70,15 +92,17 @@ std::string apply(const known_option& o, const std::string& value, command_line&
     case 'h': c.help = true; return {};
     case 'V': c.version = true; return {};
     case 'u':
-      for (const output_unit& u : units)
+      for (const unit_option& u : units)
         if (value == u.name) {
           c.unit = u;
+          c.correction.unit = u.unit;
           return {};
         }
       return "unknown unit '" + value + "' (nm/s, nm, nm/s2, m/s, m or m/s2)";
     case 'b':
-      if (!is_band(value)) return "--band needs four frequencies in Hz, as in 0.002,0.005,1,2";
+      if (!read_band(value, c.band_edges)) return "--band needs four frequencies in Hz, as in 0.002,0.005,1,2";
       c.band = value;
+      c.correction.band = c.band_edges;
       return {};
     case 'j':
       if (!parse_jobs(value, c.jobs)) return "--jobs needs a positive whole number";
@@ -86,8 +110,19 @@ std::string apply(const known_option& o, const std::string& value, command_line&
     default:
       break;
   }
-  if (o.long_name == "convolve") c.convolve = true;
-  if (o.long_name == "padded") c.padded = true;
+  if (o.long_name == "convolve") {
+    c.convolve = true;
+    c.correction.direction = correction_direction::convolve;
+  }
+  if (o.long_name == "padded") {
+    c.padded = true;
+    c.correction.length = output_length::padded;
+  }
+  if (o.long_name == "memory") {
+    long long bytes = 0;
+    if (!parse_size(value, bytes)) return "--memory needs a size, as in 512M or 4G";
+    c.memory = bytes;
+  }
   if (o.long_name == "plot") {
     if (value.empty()) return "--plot needs the directory of the figures";
     c.plot = value;
@@ -174,6 +209,8 @@ std::string usage_text() {
          "                           beside the trace, then in the working directory)\n"
          "  -j, --jobs N             traces corrected at once (default: one per processor)\n"
          "      --padded             keep the transform length (default: the input's NPTS)\n"
+         "      --memory SIZE        memory the traces in work may take (default: half of\n"
+         "                           the memory available), as in 512M or 4G\n"
          "  -k, --keep-scratch DIR   keep each trace's scratch files in DIR/TRACE-NAME/\n"
          "      --plot DIR           a figure of each correction in DIR/OUTPUT-NAME.svg\n"
          "  -v, --verbose            each trace's dialogue on standard error\n"

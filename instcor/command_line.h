@@ -1,18 +1,19 @@
 #pragma once
 // The options of instcor's command line, read and checked for consistency
 // before any trace is touched.
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "instcor/correction_request.h"
+
 namespace instcor {
 
-// A unit the command line deconvolves to: the dialogue's unit answer, and
-// whether the velocity is differentiated once more.
-struct output_unit {
-  const char* name;  // as given to --unit
-  int unit_answer;   // 1 nm/s, 2 nm, 3 m/s, 4 m
-  bool acceleration;
+// A unit the command line deconvolves to, by the name --unit takes.
+struct unit_option {
+  const char* name;
+  output_unit unit;
 };
 
 struct command_line {
@@ -23,15 +24,20 @@ struct command_line {
   std::optional<std::string> resp;          // -r
   std::optional<std::string> keep_scratch;  // -k
   std::optional<std::string> plot;          // --plot: the directory of the figures
-  output_unit unit{"nm/s", 1, false};
+  unit_option unit{"nm/s", output_unit::nm_per_s};
   bool convolve = false;
   std::optional<std::string> band;  // four frequencies in Hz, as typed
+  std::array<float, 4> band_edges{};  // the same, read
   int jobs = 0;                     // 0: one per processor
+  std::optional<long long> memory;  // --memory, bytes; default half the memory available
   bool padded = false;
   bool verbose = false;
   bool quiet = false;
   bool help = false;
   bool version = false;
+  // What the options ask of every trace's correction: direction, unit,
+  // band, output length. Each trace's request starts from it.
+  correction_request correction;
 };
 
 struct parsed_command_line {

@@ -8,31 +8,31 @@
 #include "instcor/batch.h"
 #include "instcor/command_line.h"
 #include "instcor/output_names.h"
-#include "posixio/exit_status.h"
 #include "posixio/common_options.h"
 #include "traceio/messages_directory.h"
+#include "traceio/sac.h"
 
 namespace instcor {
 
 namespace {
 
-[[noreturn]] void usage_error(const std::string& message) {
-  posixio::end_run(posixio::exit_status::input_error, "instcor: " + message + "\n" + usage_text());
+posixio::failure usage_error(const std::string& message) {
+  return {"instcor: " + message + "\n" + usage_text(), posixio::exit_status::input_error, {}};
 }
 
-void make_directory(const std::string& dir, const std::string& what) {
+posixio::status make_directory(const std::string& dir, const std::string& what) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
-  if (ec)
-    posixio::end_run(posixio::exit_status::failure,
-                     "instcor: cannot make the " + what + " " + dir + ": " + ec.message());
+  if (!ec) return posixio::done{};
+  return posixio::failure{"instcor: cannot make the " + what + " " + dir + ": " + ec.message(),
+                          posixio::exit_status::failure, {}};
 }
 
 }  // namespace
 
-int command_line_run(const std::vector<std::string>& args) {
+posixio::result<int> command_line_run(const std::vector<std::string>& args) {
   const parsed_command_line parsed = parse_command_line(args);
-  if (!parsed.error.empty()) usage_error(parsed.error);
+  if (!parsed.error.empty()) return usage_error(parsed.error);
   const command_line& options = parsed.options;
   if (options.help) {
     std::fputs(usage_text().c_str(), stdout);
@@ -45,13 +45,18 @@ int command_line_run(const std::vector<std::string>& args) {
 
   // Every trace would fail alike without the trace-file layer's messages.
   if (!traceio::messages_directory())
-    posixio::end_run(posixio::exit_status::failure, "instcor: SACAUX is not set (the directory of the trace-file messages)");
+    return posixio::failure{"instcor: SACAUX is not set (the directory of the trace-file messages)",
+                            posixio::exit_status::failure, {}};
+  // Read once, before the threads that use them start.
+  if (auto loaded = traceio::load_messages(); !loaded.ok()) return loaded.error();
 
   std::string error;
   const std::vector<std::string> outputs = output_names(options, error);
-  if (!error.empty()) usage_error(error);
-  if (options.outdir) make_directory(*options.outdir, "output directory");
-  if (options.plot) make_directory(*options.plot, "directory of the figures");
+  if (!error.empty()) return usage_error(error);
+  if (options.outdir)
+    if (auto made = make_directory(*options.outdir, "output directory"); !made.ok()) return made.error();
+  if (options.plot)
+    if (auto made = make_directory(*options.plot, "directory of the figures"); !made.ok()) return made.error();
   return correct_traces(options, outputs);
 }
 

@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "posixio/failure.h"
+
 namespace instcor {
 
-// Returns the exit status: 0 every trace corrected (or help, version), 1 a
-// trace not corrected, 2 a usage error.
-int command_line_run(const std::vector<std::string>& args);
+// The exit status: 0 every trace corrected (or help, version), 1 a trace
+// not corrected; or the failure of the whole run (2 for a usage error).
+posixio::result<int> command_line_run(const std::vector<std::string>& args);
 
 }  // namespace instcor

@@ -2,19 +2,35 @@
 // Starting an outside program (evalresp, awk, sac) the way instcor does:
 // found on PATH, with an argument list whose every element is one word that
 // no command interpreter sees, standard output flushed first, waited for.
+// Nothing of the process changes: a working directory of its own is the
+// child's alone, so programs may be started from several threads at once.
 #include <string>
 #include <vector>
 
 namespace instcor {
 
-// args[0] is the program name. With stdout_path set, the program's standard
-// output goes to a new file beside that name, which replaces the file of
-// that name (a link there is replaced, not followed) once the program has
-// ended with exit status 0; otherwise it is removed and the name left as it
-// was, so the name never holds a part of the output. Returns false when the
-// program could not be started, or its output file not created or put in
-// place. With exit_status set, it receives the program's exit status, or
-// 128 + the signal that ended it.
+struct program_options {
+  // The program's working directory; empty for ours.
+  std::string working_directory;
+  // With stdout_path set, the program's standard output goes to a new file
+  // beside that name (relative to our working directory), which replaces
+  // the file of that name (a link there is replaced, not followed) once the
+  // program has ended with exit status 0; otherwise it is removed and the
+  // name left as it was, so the name never holds a part of the output.
+  const std::string* stdout_path = nullptr;
+  // Otherwise, with keep_output set, what it writes on standard output and
+  // on its error stream is kept in these strings instead of reaching ours.
+  bool keep_output = false;
+  std::string* out = nullptr;
+  std::string* err = nullptr;
+};
+
+// args[0] is the program name. Returns false when the program could not be
+// started, or its output file not created or put in place. With
+// exit_status set, it receives the program's exit status, or 128 + the
+// signal that ended it.
+bool run_outside_program(const std::vector<std::string>& args, const program_options& options,
+                         int* exit_status = nullptr);
 bool run_outside_program(const std::vector<std::string>& args, const std::string* stdout_path = nullptr,
                          int* exit_status = nullptr);
 

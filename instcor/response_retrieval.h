@@ -1,36 +1,20 @@
 #pragma once
-// The instrument response at the bins of the trace spectrum: the user names
-// a RESP file, evalresp evaluates it at the bin frequencies 0, df, ..., fmax,
-// awk copies evalresp's spectrum and the copy is read into r.
+// The files of the evalresp route (evalresp_source.h): evalresp evaluates a
+// RESP file at the bin frequencies 0, df, ..., fmax into its spectrum file,
+// awk copies that file and the copy is read into r.
 #include <string>
 #include <string_view>
 
 #include "freeform/fixed_text.h"
 #include "freeform/line_reader.h"
+#include "posixio/failure.h"
 #include "specaid/specaid.h"
 
 namespace instcor {
 
-struct response_request {
-  freeform::fixed_text<5> station;  // the first 5 characters of KSTNM
-  freeform::fixed_text<4> channel;  // the first 4 characters of KCMPNM, before the mapping
-  int year = 0;                     // NZYEAR
-  int jday = 0;                     // NZJDAY, day of year
-  int nhalf = 0;                    // bins from 0 Hz to the Nyquist frequency
-  float fmax = 0;                   // Nyquist frequency, Hz
-  bool station_known = false;  // KSTNM is in the station table
-};
-
-// Fills r[0..nhalf) with the response, or with zeros after "will not be
-// used.", or ends the run: a response file that exists but cannot be read,
-// an evaluation or copy that fails, end it with exit status 1 and one line
-// on the error stream. The spectrum and copy files of an earlier run are
-// removed before evalresp starts, and the copy is put in place whole.
-void retrieve_response(const response_request& request, specaid::cfloat* r);
-
 // "SPECTRA" or "SPECTRE" followed by the last component of the response
 // file name (the whole name when it has no directory part) from its fifth
-// character on, cut to 70 characters. evalresp writes its spectrum in the
+// character on, cut to 70 characters. evalresp writes its spectrum in its
 // working directory, wherever the response file lies.
 freeform::fixed_text<70> response_spectrum_name(std::string_view prefix, const freeform::fixed_text<70>& resp);
 
@@ -48,8 +32,9 @@ struct records_outcome {
 records_outcome parse_response_records(freeform::line_reader& lines, int count, specaid::cfloat* r);
 
 // Reads the file and parses it; a file that cannot be opened or read, has
-// too few records or a record without three numbers ends the run with an
-// input error.
-void read_response_records(const std::string& path, int count, specaid::cfloat* r);
+// too few records or a record without three numbers is an input error
+// (shown under the name the dialogue knows the copy by).
+posixio::status read_response_records(const std::string& path, const std::string& shown, int count,
+                                      specaid::cfloat* r);
 
 }  // namespace instcor

@@ -1,19 +1,18 @@
 #include "instcor/run.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
+#include <array>
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "freeform/input.h"
 #include "freeform/output.h"
-#include "instcor/continue_question.h"
-#include "instcor/response_retrieval.h"
-#include "instcor/run_settings.h"
-#include "instcor/tables.h"
-#include "posixio/exit_status.h"
+#include "instcor/band_edges.h"
+#include "instcor/correct.h"
+#include "instcor/dialogue_response.h"
+#include "instcor/transcript.h"
 #include "specaid/specaid.h"
 #include "traceio/sac.h"
 
@@ -21,36 +20,8 @@ namespace instcor {
 
 int information = 1;
 
-namespace {
-
-template <typename T>
-T* uncleared(std::size_t count) {
-  void* p = std::malloc(count * sizeof(T));
-  if (p == nullptr) throw std::bad_alloc();
-  return static_cast<T*>(p);
-}
-
-}  // namespace
-
-int transform_length(int samples) {
-  int length = 1;
-  while (length < samples && length < capacity) length *= 2;
-  return length;
-}
-
-work_arrays::work_arrays(int n)
-    : x_(uncleared<float>(static_cast<std::size_t>(n))),
-      spectrum_(uncleared<cfloat>(static_cast<std::size_t>(n))),
-      r_(uncleared<cfloat>(static_cast<std::size_t>(n / 2 + 1))),
-      dum_(uncleared<cfloat>(static_cast<std::size_t>(n))),
-      length(n),
-      x(x_.get()),
-      spectrum(spectrum_.get()),
-      r(r_.get()),
-      dum(dum_.get()) {}
-
 scratch_name scratch_file(std::string_view prefix, const freeform::fixed_text<8>& user) {
-  return scratch_name(settings().scratch_directory + std::string(prefix) + user.str());
+  return scratch_name(std::string(dialogue_scratch_directory) + std::string(prefix) + user.str());
 }
 
 freeform::fixed_text<8> user_from_environment() {
@@ -60,206 +31,208 @@ freeform::fixed_text<8> user_from_environment() {
 
 namespace {
 
-struct trace_header {
-  int nzyear = 0;
-  int nzjday = 0;
-  freeform::fixed_text<8> kcmpnm;
-  freeform::fixed_text<8> kstnm;
+posixio::failure failed(std::string line) { return {std::move(line), posixio::exit_status::failure, {}}; }
+
+struct names {
+  freeform::fixed_text<8> user;     // USER, the end of the scratch file names
+  freeform::fixed_text<70> input;   // name of the input trace file
+  freeform::fixed_text<24> output;  // name of the output trace file
 };
 
-void ask_names(run_state& run) {
+names ask_names() {
+  names n;
+  n.user = user_from_environment();
   freeform::say("instcor:");
   freeform::prompt("give info level min (0) or max (1): ");
   information = freeform::ask_int("info level");
   freeform::say(information);
   freeform::prompt("give filename of input seismogram (SAC-format): ");
-  run.input = freeform::ask_text<70>("input file name");
-  freeform::say(run.input);
+  n.input = freeform::ask_text<70>("input file name");
+  freeform::say(n.input);
   freeform::prompt("give filename of output seismogram (SAC-format): ");
-  run.output = freeform::ask_text<24>("output file name");
-  freeform::say(run.output);
+  n.output = freeform::ask_text<24>("output file name");
+  freeform::say(n.output);
+  return n;
 }
 
 // The number of samples the file's header announces; 0 when the header
 // cannot be read, which the read of the trace then reports.
-int samples_in_file(const run_state& run) {
-  const traceio::outcome<traceio::header> h = traceio::read_header(run.input.trimmed());
+int samples_in_file(const names& n) {
+  const traceio::outcome<traceio::header> h = traceio::read_header(n.input.trimmed());
   return h.ok() ? h->integer(traceio::field::NPTS) : 0;
 }
 
-void report_dropped_samples(const run_state& run, int in_file) {
-  const std::string name(run.input.trimmed());
-  if (settings().answers_supplied)
-    not_corrected("holds " + std::to_string(in_file) + " samples, more than the " +
-                  std::to_string(capacity) + " a correction takes");
-  std::fprintf(stderr, "instcor: %s holds %d samples; the last %d, beyond %d, are dropped\n",
-               name.c_str(), in_file, in_file - run.npts, capacity);
+// The trace as the trace-file layer reads it into its header in memory.
+posixio::result<traceio::trace> read_trace(const names& n, transcript& log) {
+  const int in_file = samples_in_file(n);
+  const int maximum = std::min(in_file, capacity);
+  traceio::trace t;
+  t.samples.resize(static_cast<std::size_t>(std::max(maximum, 1)));
+  int npts = 0, nerr = 0;
+  float begin = 0, delta = 0;
+  traceio::rsac1(n.input.view(), t.samples.data(), npts, begin, delta, maximum, nerr);
+  if (nerr == traceio::err_cut)
+    log.err("instcor: " + std::string(n.input.trimmed()) + " holds " + std::to_string(in_file) + " samples; the last " +
+            std::to_string(in_file - npts) + ", beyond " + std::to_string(capacity) + ", are dropped\n");
+  if (nerr > 0) {
+    specaid::skerr(nerr, n.input.view());
+    // Going on was asked for, but there are no samples to go on with.
+    return failed("instcor: cannot go on without the samples of " + std::string(n.input.trimmed()));
+  }
+  t.samples.resize(static_cast<std::size_t>(npts));
+  t.header = traceio::current_header();
+  return t;
 }
 
-void read_trace(run_state& run, float* x, int maximum, int in_file) {
-  int nerr = 0;
-  traceio::rsac1(run.input.view(), x, run.npts, run.begin, run.delta, maximum, nerr);
-  run.samples_read = run.npts;
-  if (nerr == traceio::err_cut) report_dropped_samples(run, in_file);
-  if (nerr <= 0) return;
-  if (settings().answers_supplied)
-    not_corrected("cannot be read as a trace (error " + std::to_string(nerr) + ")");
-  specaid::skerr(nerr, run.input.view());
-  // Going on was asked for, but there are no samples to go on with.
-  posixio::end_run(posixio::exit_status::failure,
-                   "instcor: cannot go on without the samples of " + std::string(run.input.trimmed()));
-}
-
-std::string number_text(float value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
-  return text;
-}
-
-// The spectral grid is built from DELTA and the output's time axis from B:
-// values that cannot be a sampling interval or a time would be carried
-// through the whole correction into an output that looks valid.
-void check_time_axis(const run_state& run) {
-  const std::string refused = "instcor: " + std::string(run.input.trimmed()) + " cannot be corrected: ";
-  if (!(std::isfinite(run.delta) && run.delta > 0.0f))
-    posixio::end_run(posixio::exit_status::failure, refused + "DELTA is " + number_text(run.delta) +
-                                                        ", not a positive finite sampling interval");
-  if (!std::isfinite(run.begin))
-    posixio::end_run(posixio::exit_status::failure,
-                     refused + "B is " + number_text(run.begin) + ", not a finite begin time");
-}
-
-void get_int(std::string_view field, std::string_view name, int& value) {
+void get_int(std::string_view field, std::string_view name) {
+  int value = 0;
   int nerr = 0;
   traceio::getnhv(field, value, nerr);
-  if (nerr > 0) continue_or_give_up(nerr, name);
+  if (nerr > 0) specaid::skerr(nerr, name);
 }
 
 void get_real(std::string_view field, std::string_view name) {
   float value = 0;
   int nerr = 0;
   traceio::getfhv(field, value, nerr);
-  if (nerr > 0) continue_or_give_up(nerr, name);
+  if (nerr > 0) specaid::skerr(nerr, name);
 }
 
-// Reads a text field and shows it with the part of it that the response
-// lookup uses.
+// Shows a text field with the part of it that the response lookup uses.
 template <std::size_t N>
-freeform::fixed_text<8> get_text(std::string_view field, std::string_view name) {
+void get_text(std::string_view field, std::string_view name) {
   std::string value;
   int nerr = 0;
   traceio::getkhv(field, value, nerr);
   const freeform::fixed_text<8> text(value);
   freeform::say(text, freeform::fixed_text<N>(text.view()));
-  if (nerr > 0) continue_or_give_up(nerr, name);
-  return text;
+  if (nerr > 0) specaid::skerr(nerr, name);
 }
 
-trace_header read_header() {
-  trace_header h;
-  get_int("NZYEAR", "nzyear", h.nzyear);
-  get_int("NZJDAY", "nzjday", h.nzjday);
-  h.kcmpnm = get_text<4>("KCMPNM", "kcmpnm");
-  h.kstnm = get_text<5>("KSTNM", "kstnm");
-  return h;
+// The header fields the correction takes, each asked about when it cannot
+// be read.
+void read_header_fields() {
+  get_int("NZYEAR", "nzyear");
+  get_int("NZJDAY", "nzjday");
+  get_text<4>("KCMPNM", "kcmpnm");
+  get_text<5>("KSTNM", "kstnm");
+  get_real("STLA", "stla");
+  get_real("STLO", "stlo");
+  get_real("STEL", "stel");
 }
 
-void remove_mean(float* x, int npts) {
-  float sum = 0.0f;
-  for (int k = 0; k < npts; ++k) sum += x[k];
-  const float mean = sum / static_cast<float>(npts);
-  for (int k = 0; k < npts; ++k) x[k] -= mean;
-}
+class dialogue_questions final : public correction_questions {
+ public:
+  dialogue_questions(const names& n, int samples_read) : names_(n), samples_read_(samples_read) {}
 
-void transform_trace(run_state& run, work_arrays& a) {
-  const int direction = -1;
-  specaid::fft(a.length, a.x, run.npts, run.delta, direction, a.spectrum, run.nfft, run.df, run.cmplt,
-               a.dum);
-  for (int k = 0; k < run.nfft; ++k) a.x[k] = std::abs(a.spectrum[k]);
-  int nerr = 0;
-  traceio::wsac1(scratch_file(trace_spectrum_prefix, run.user).view(), a.x, run.nfft, 0.0f, run.df,
-             nerr);
-  run.nhalf = run.nfft / 2 + 1;
-  run.fmax = run.df * static_cast<float>(run.nhalf - 1);
-}
-
-void choose_correction(run_state& run) {
-  freeform::say();
-  for (;;) {
-    freeform::prompt(information == 1 ? "Would you like to convolve (1) or deconvolve (2):"
-                                      : "convolve (1) or deconvolve (2):");
-    const int answer = freeform::ask_int("convolve or deconvolve");
-    run.unit = unit_choice::none;
-    if (answer == 1) {
-      run.correction = correction_choice::convolve;
-      return;
+  void choose_correction(correction_direction& direction, output_unit& unit) override {
+    freeform::say();
+    for (;;) {
+      freeform::prompt(information == 1 ? "Would you like to convolve (1) or deconvolve (2):"
+                                        : "convolve (1) or deconvolve (2):");
+      const int answer = freeform::ask_int("convolve or deconvolve");
+      if (answer == 1) {
+        direction = correction_direction::convolve;
+        return;
+      }
+      if (answer == 2) break;
+      specaid::wrerr();
     }
-    if (answer == 2) break;
-    specaid::wrerr();
-  }
-  run.correction = correction_choice::deconvolve;
-  for (;;) {
-    if (information == 1) {
-      freeform::say("would you like the output in nm/s (1),");
-      freeform::prompt("or in nm (2): ");
-    } else {
-      freeform::prompt("output in nm/s (1), nm (2):");
-    }
-    // 3 and 4, not offered, keep the result in the units of the response.
-    const unit_choice velocity = settings().acceleration ? unit_choice::acceleration : unit_choice::velocity;
-    switch (freeform::ask_int("output unit")) {
-      case 1: run.unit = velocity; return;
-      case 2: run.unit = unit_choice::displacement; return;
-      case 3: run.unit = velocity; run.nano = false; return;
-      case 4: run.unit = unit_choice::displacement; run.nano = false; return;
-      default: specaid::wrerr();
+    direction = correction_direction::deconvolve;
+    for (;;) {
+      if (information == 1) {
+        freeform::say("would you like the output in nm/s (1),");
+        freeform::prompt("or in nm (2): ");
+      } else {
+        freeform::prompt("output in nm/s (1), nm (2):");
+      }
+      // 3 and 4, not offered, keep the result in the units of the response.
+      switch (freeform::ask_int("output unit")) {
+        case 1: unit = output_unit::nm_per_s; return;
+        case 2: unit = output_unit::nm; return;
+        case 3: unit = output_unit::m_per_s; return;
+        case 4: unit = output_unit::m; return;
+        default: specaid::wrerr();
+      }
     }
   }
-}
 
-bool response_is_zero(const cfloat* r, int nhalf) {
-  for (int k = 0; k < nhalf; ++k)
-    if (r[k] != cfloat(0.0f, 0.0f)) return false;
-  return true;
+  int band_option() override {
+    filtering_explanation(information == 1);
+    for (;;) {
+      freeform::prompt("give option: ");
+      const int option = freeform::ask_int("option");
+      if (option == 2 || option == 3) return option;
+      specaid::wrerr();
+    }
+  }
+
+  std::array<float, 4> choose_band(int option, float df, int nhalf, int edges[4]) override {
+    std::array<float, 4> T{};
+    if (option == 2)
+      chooseedges(names_.user, df, nhalf, edges, T.data());
+    else if (option == 3)
+      readedges(df, nhalf, edges, T.data());
+    return T;
+  }
+
+  // Read once more, the trace must still be there for its output to be written.
+  posixio::status before_output() override {
+    std::vector<float> again(static_cast<std::size_t>(std::max(samples_read_, 1)));
+    int count = 0, nerr = 0;
+    float begin = 0, interval = 0;
+    traceio::rsac1(names_.input.view(), again.data(), count, begin, interval, samples_read_, nerr);
+    if (nerr <= 0) return posixio::done{};
+    // The read reports the faults of a file it could open; a missing file
+    // is reported here.
+    if (nerr == traceio::err_no_such_file) traceio::report_error(nerr, names_.input.trimmed());
+    return failed("instcor: output file " + std::string(names_.output.trimmed()) + " not written");
+  }
+
+ private:
+  const names& names_;
+  int samples_read_;
+};
+
+posixio::status dialogue() {
+  terminal_transcript terminal;
+  information = 1;
+  const names n = ask_names();
+  posixio::result<traceio::trace> read = read_trace(n, terminal);
+  if (!read.ok()) return read.error();
+  const traceio::header& h = read->header;
+  if (auto ok = check_time_axis(std::string(n.input.trimmed()), h.real(traceio::field::B),
+                                h.real(traceio::field::DELTA));
+      !ok.ok())
+    return ok;
+  read_header_fields();
+
+  dialogue_response response;
+  dialogue_questions questions(n, static_cast<int>(read->samples.size()));
+  correction_request request;
+  request.trace_name = std::string(n.input.trimmed());
+  request.trace = std::move(*read);
+  request.response = &response;
+  request.length = output_length::padded;
+  request.scratch_directory = std::string(dialogue_scratch_directory);
+  request.user = n.user.str();
+  request.output_path = std::string(n.output.trimmed());
+  request.level = information == 1 ? verbosity::full : verbosity::brief;
+  request.log = &terminal;
+  request.questions = &questions;
+  const correction_outcome outcome = correct(request);
+  if (!outcome.ok()) return outcome.error();
+  return posixio::done{};
 }
 
 }  // namespace
 
-int run() {
-  run_state state;
-  state.user = user_from_environment();
-  information = 1;
-  ask_names(state);
-
-  const int in_file = samples_in_file(state);
-  work_arrays a(transform_length(std::min(in_file, capacity)));
-  read_trace(state, a.x, std::min(in_file, capacity), in_file);
-  check_time_axis(state);
-  const trace_header header = read_header();
-  state.channel = header.kcmpnm;
-  equiv(state.channel);
-  remove_mean(a.x, state.npts);
-  get_real("STLA", "stla");
-  get_real("STLO", "stlo");
-  get_real("STEL", "stel");
-
-  transform_trace(state, a);
-
-  response_request request;
-  request.station = freeform::fixed_text<5>(header.kstnm.view());
-  request.channel = freeform::fixed_text<4>(header.kcmpnm.view());
-  request.year = header.nzyear;
-  request.jday = header.nzjday;
-  request.nhalf = state.nhalf;
-  request.fmax = state.fmax;
-  request.station_known = find_station(header.kstnm) != 0;
-  retrieve_response(request, a.r);
-  if (settings().answers_supplied && response_is_zero(a.r, state.nhalf))
-    not_corrected("the response is zero at every frequency");
-
-  choose_correction(state);
-  correct_and_write(state, a);
-  return 0;
+posixio::status run() {
+  try {
+    return dialogue();
+  } catch (const std::bad_alloc&) {
+    return failed("instcor: not enough memory for the trace");
+  }
 }
 
 }  // namespace instcor

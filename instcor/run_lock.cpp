@@ -9,32 +9,34 @@
 #include <cstdio>
 #include <string>
 
-#include "instcor/run_settings.h"
 #include "instcor/run.h"
-#include "posixio/exit_status.h"
+#include "posixio/failure.h"
 
 namespace instcor {
 
 namespace {
 
-[[noreturn]] void refuse(const std::string& path, const std::string& why) {
-  posixio::end_run(posixio::exit_status::failure,
-                   "instcor: the lock file " + path + " " + why + "; remove it and run again");
+posixio::failure refuse(const std::string& path, const std::string& why) {
+  return {"instcor: the lock file " + path + " " + why + "; remove it and run again", posixio::exit_status::failure,
+          {}};
 }
 
 // Never follows a link at the name, never blocks on a planted pipe, and
 // accepts only a regular file with one name, owned by the user running.
-int open_lock_file(const std::string& path) {
+posixio::result<int> open_lock_file(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    if (errno == ELOOP) refuse(path, "is a symbolic link");
-    refuse(path, "cannot be opened");
-  }
+  if (fd < 0) return refuse(path, errno == ELOOP ? "is a symbolic link" : "cannot be opened");
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) refuse(path, "is not a plain file");
-  if (st.st_uid != ::geteuid()) refuse(path, "belongs to another user");
-  if (st.st_nlink != 1) refuse(path, "has other names");
-  return fd;
+  const char* why = nullptr;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    why = "is not a plain file";
+  else if (st.st_uid != ::geteuid())
+    why = "belongs to another user";
+  else if (st.st_nlink != 1)
+    why = "has other names";
+  if (why == nullptr) return fd;
+  ::close(fd);
+  return refuse(path, why);
 }
 
 void lock_or_wait(int fd, const char* waiting_message) {
@@ -59,11 +61,13 @@ run_lock::~run_lock() {
 }
 
 std::string lock_file_name() {
-  return settings().scratch_directory + "instcor.lock." + std::string(user_from_environment().trimmed());
+  return std::string(dialogue_scratch_directory) + "instcor.lock." + std::string(user_from_environment().trimmed());
 }
 
-run_lock lock_dialogue_scratch() {
-  const int user_fd = open_lock_file(lock_file_name());
+posixio::result<run_lock> lock_dialogue_scratch() {
+  const posixio::result<int> opened = open_lock_file(lock_file_name());
+  if (!opened.ok()) return opened.error();
+  const int user_fd = *opened;
   lock_or_wait(user_fd, "instcor: another run of this user holds the scratch files; waiting for it to end");
   // A lock on the directory itself creates no file in it.
   const int directory_fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -8,6 +8,8 @@
 // in one line on the error stream and waits.
 #include <string>
 
+#include "posixio/failure.h"
+
 namespace instcor {
 
 class run_lock {
@@ -27,8 +29,8 @@ class run_lock {
 std::string lock_file_name();
 
 // Takes both locks, waiting as long as needed. A lock file that is not a
-// plain file of the user's own (a link planted under its name, say) ends
-// the run with exit status 1 before anything is written.
-run_lock lock_dialogue_scratch();
+// plain file of the user's own (a link planted under its name, say) is a
+// failure, before anything is written.
+posixio::result<run_lock> lock_dialogue_scratch();
 
 }  // namespace instcor

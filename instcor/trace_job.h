@@ -1,33 +1,48 @@
 #pragma once
-// What the command line does for one trace, in a process of its own: it
-// finds the response file, prepares the private scratch directory, hands
-// the dialogue's answers to the same run the dialogue makes, and puts the
-// output in place. What it found is left in the scratch directory for the
-// batch to report.
+// What the command line does for one trace: it reads the trace and checks
+// it, finds the response file, prepares the private scratch directory,
+// fills a correction request from the options, corrects and puts the
+// output in place. Safe to run for several traces at once in threads.
+#include <mutex>
 #include <string>
-#include <string_view>
+#include <vector>
 
 #include "instcor/command_line.h"
+#include "instcor/memory_budget.h"
 
 namespace instcor {
 
 struct trace_job {
   std::string trace;    // as named on the command line
   std::string output;   // where its output goes
-  std::string scratch;  // its scratch directory, an absolute path
+  std::string kept;     // with --keep-scratch: its scratch directory, kept
 };
 
-// The files a job leaves in its scratch directory.
-namespace job_file {
-inline constexpr std::string_view transcript = "transcript";  // the dialogue, standard output of the run
-inline constexpr std::string_view errors = "errors";          // standard error of the run
-inline constexpr std::string_view cause = "cause";            // why the trace was not corrected
-inline constexpr std::string_view warnings = "warnings";
-inline constexpr std::string_view result = "result";          // written last, once the output is in place
-}  // namespace job_file
+struct trace_report {
+  bool corrected = false;
+  bool skipped = false;  // a response file or evalresp's output, named with the traces
+  std::string result;    // unit, band edges, peak
+  std::string cause;     // why it was not corrected
+  std::vector<std::string> warnings;
+  std::string transcript;  // the dialogue's lines of the correction, for -v
+};
 
-// Runs in the child process and ends it: exit status 0 once the output is
-// in place.
-[[noreturn]] void run_trace_job(const trace_job& job, const command_line& options);
+// The scratch directories in use, removed when the run is interrupted.
+class scratch_registry {
+ public:
+  // A directory made by maker (empty when none could be made), listed.
+  std::string make(std::string (*maker)());
+  void remove(const std::string& dir);
+  // Removes every directory still listed and lets no new one be listed;
+  // for a signal's end of the run.
+  void remove_all();
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> dirs_;
+};
+
+trace_report run_trace_job(const trace_job& job, const command_line& options, memory_budget& budget,
+                           scratch_registry& scratch);
 
 }  // namespace instcor

@@ -1,5 +1,7 @@
 #include "posixio/exit_status.h"
 
+#include "posixio/failure.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -16,5 +18,7 @@ void end_run(exit_status status, std::string_view message) {
   std::fflush(stderr);
   std::exit(static_cast<int>(status));
 }
+
+void end_run(const failure& why) { end_run(why.status, why.message); }
 
 }  // namespace posixio

@@ -12,7 +12,12 @@ enum class exit_status : int {
 };
 
 // Flushes standard output, writes the message and a line end on the error
-// stream (nothing for an empty message) and ends the process.
+// stream (nothing for an empty message) and ends the process. Called from
+// main only: everything below hands its failures up.
 [[noreturn]] void end_run(exit_status status, std::string_view message = {});
+
+struct failure;
+// The same for a failure that reached main.
+[[noreturn]] void end_run(const failure& why);
 
 }  // namespace posixio

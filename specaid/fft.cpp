@@ -1,10 +1,11 @@
 #include <algorithm>
 #include <complex>
+#include <string>
+#include <string_view>
 
-#include "freeform/stop.h"
-#include "specaid/four1_stages.h"
+#include "specaid/detail/four1_stages.h"
 #include "specaid/specaid.h"
-#include "specaid/spectrum_scaling.h"
+#include "specaid/detail/spectrum_scaling.h"
 
 namespace specaid {
 
@@ -18,9 +19,10 @@ long long transform_length(int n) {
   return length;
 }
 
-void check_capacity(long long length, int nxt) {
-  if (length > nxt) freeform::stop("array limit nxt exceeded");
-}
+// The dialogue shows the limit as it always has, as a STOP line.
+posixio::failure stopped(std::string_view why) { return {"STOP " + std::string(why), posixio::exit_status::failure, {}}; }
+
+bool within_capacity(long long length, int nxt) { return length <= nxt; }
 
 // Completes a spectrum given only up to the Nyquist frequency: zeros up to
 // the Nyquist index, then the conjugates of the positive frequencies, which
@@ -30,12 +32,12 @@ void complete_spectrum(cfloat* spectrum, int given, int nyquist_count, int lengt
   for (int j = nyquist_count; j < length; ++j) spectrum[j] = std::conj(spectrum[length - j]);
 }
 
-void forward(const int& nxt, float* trace, int& n, float& dt, cfloat* spectrum, int& nspec,
+posixio::status forward(const int& nxt, float* trace, int& n, float& dt, cfloat* spectrum, int& nspec,
              float& df, cfloat* work) {
   const int given = n;
   const float interval = dt;
   const long long wide_length = transform_length(given);
-  check_capacity(wide_length, nxt);
+  if (!within_capacity(wide_length, nxt)) return stopped("array limit nxt exceeded");
   const int length = static_cast<int>(wide_length);
 
   for (int j = std::max(given, 0); j < length; ++j) trace[j] = 0.0f;
@@ -44,9 +46,10 @@ void forward(const int& nxt, float* trace, int& n, float& dt, cfloat* spectrum, 
 
   nspec = length;
   df = 1.0f / (static_cast<float>(length) * interval);
+  return posixio::done{};
 }
 
-void inverse(const int& nxt, float* trace, int& n, float& dt, cfloat* spectrum, int& nspec,
+posixio::status inverse(const int& nxt, float* trace, int& n, float& dt, cfloat* spectrum, int& nspec,
              float& df, int& cmplt, cfloat* work) {
   const int given = nspec;
   const float step = df;
@@ -58,7 +61,7 @@ void inverse(const int& nxt, float* trace, int& n, float& dt, cfloat* spectrum, 
     nyquist_count = half + 1;
     wide_length = 2 * half;
   }
-  check_capacity(wide_length, nxt);
+  if (!within_capacity(wide_length, nxt)) return stopped("array limit nxt exceeded");
   const int length = static_cast<int>(wide_length);
   if (cmplt == 0) complete_spectrum(spectrum, given, static_cast<int>(nyquist_count), length);
 
@@ -69,18 +72,16 @@ void inverse(const int& nxt, float* trace, int& n, float& dt, cfloat* spectrum, 
   n = length;
   dt = 1.0f / (static_cast<float>(length) * step);
   cmplt = 1;
+  return posixio::done{};
 }
 
 }  // namespace
 
-void fft(const int& nxt, float* trace, int& n, float& dt, const int& direction, cfloat* spectrum,
-         int& nspec, float& df, int& cmplt, cfloat* work) {
-  if (direction == -1)
-    forward(nxt, trace, n, dt, spectrum, nspec, df, work);
-  else if (direction == +1)
-    inverse(nxt, trace, n, dt, spectrum, nspec, df, cmplt, work);
-  else
-    freeform::stop("fft direction not defined!");
+posixio::status fft(const int& nxt, float* trace, int& n, float& dt, const int& direction, cfloat* spectrum,
+                    int& nspec, float& df, int& cmplt, cfloat* work) {
+  if (direction == -1) return forward(nxt, trace, n, dt, spectrum, nspec, df, work);
+  if (direction == +1) return inverse(nxt, trace, n, dt, spectrum, nspec, df, cmplt, work);
+  return stopped("fft direction not defined!");
 }
 
 }  // namespace specaid

@@ -4,6 +4,8 @@
 #include <complex>
 #include <string_view>
 
+#include "posixio/failure.h"
+
 namespace specaid {
 
 using cfloat = std::complex<float>;
@@ -23,9 +25,10 @@ using cfloat = std::complex<float>;
 //   direction +1: spectrum in (nspec values; with cmplt 0 only up to the
 //                 Nyquist frequency, completed here with the conjugates),
 //                 trace[0..N) out, n = N, dt = 1/(N df), cmplt = 1.
-// Stops the program when N would exceed nxt, or for another direction.
-void fft(const int& nxt, float* trace, int& n, float& dt, const int& direction, cfloat* spectrum,
-         int& nspec, float& df, int& cmplt, cfloat* work);
+// Fails, changing no array, when N would exceed nxt ("STOP array limit nxt
+// exceeded"), or for another direction.
+posixio::status fft(const int& nxt, float* trace, int& n, float& dt, const int& direction, cfloat* spectrum,
+                    int& nspec, float& df, int& cmplt, cfloat* work);
 
 // In-place radix-2 complex FFT, unnormalised; count a power of two; sign
 // +1 or -1 is the sign of the exponent:

@@ -1,10 +1,10 @@
-#include "traceio/messages.h"
+#include "traceio/detail/messages.h"
 
 #include <map>
 #include <string>
 
 #include "freeform/words.h"
-#include "posixio/exit_status.h"
+#include "posixio/failure.h"
 #include "posixio/file_io.h"
 #include "traceio/messages_directory.h"
 
@@ -42,22 +42,22 @@ void parse_line(std::string_view line, std::map<int, std::string>& texts) {
 
 }  // namespace
 
-void load_messages() {
+posixio::status load_messages() {
   message_table& table = messages();
-  if (table.loaded) return;
+  if (table.loaded) return posixio::done{};
   const std::optional<std::string> dir = messages_directory();
   if (!dir)
-    posixio::end_run(posixio::exit_status::failure,
-                     "ERROR: Environmental variable SACAUX not defined.");
+    return posixio::failure{"ERROR: Environmental variable SACAUX not defined.", posixio::exit_status::failure, {}};
   table.loaded = true;
   std::string path = *dir + "/messages";
   std::string text;
   if (!posixio::read_file(path, text)) {
     write_error_line("ERROR " + std::to_string(err_message_file) +
                      ": cannot open message file: " + path);
-    return;
+    return posixio::done{};
   }
   for (std::string_view line : freeform::lines_of(text)) parse_line(line, table.texts);
+  return posixio::done{};
 }
 
 std::string message_text(int number) {

@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "freeform/fixed_text.h"
-#include "traceio/messages.h"
-#include "traceio/trace_reader.h"
+#include "traceio/detail/messages.h"
+#include "traceio/detail/trace_reader.h"
 
 namespace traceio {
 namespace {
@@ -90,18 +90,11 @@ int write_in_memory(std::string_view name, const float* x_samples, const float* 
   return nerr == 0 ? 0 : fail(nerr, name);
 }
 
-header fresh_header(int count, float begin, float interval) {
-  header h;
-  h.set_integer(field::NVHDR, 6);
-  h.set_enum(field::IFTYPE, "ITIME");
-  h.set_logical(field::LEVEN, true);
-  h.set_logical(field::LOVROK, true);
-  h.set_logical(field::LCALDA, true);
-  h.set_integer(field::NPTS, count);
-  h.set_real(field::B, begin);
-  h.set_real(field::DELTA, interval);
-  h.set_real(field::E, end_time(begin, count, interval));
-  return h;
+// The operations of this layer end a dialogue that cannot go on without
+// the message file's place; main ends the run with the failure.
+void need_messages() {
+  posixio::status loaded = detail::load_messages();
+  if (!loaded.ok()) throw posixio::run_ended{loaded.error()};
 }
 
 }  // namespace
@@ -113,13 +106,13 @@ header& current_header() {
 
 void rsac1(std::string_view name, float* samples, int& count, float& begin, float& interval,
            int maximum, int& nerr) {
-  detail::load_messages();
+  need_messages();
   nerr = read_into_buffer(std::string(without_trailing_blanks(name)), samples, count, begin, interval,
                       maximum);
 }
 
 void adopt_trace(std::string_view name, trace& read, int& nerr) {
-  detail::load_messages();
+  need_messages();
   nerr = is_evenly_spaced(read.header) ? 0 : fail(err_not_evenly, name);
   if (nerr != 0) return;
   keep_in_memory(read.header, read.header.integer(field::NPTS));
@@ -133,8 +126,8 @@ void wsac0(std::string_view name, const float* x_samples, const float* samples, 
 
 void wsac1(std::string_view name, const float* samples, int count, float begin, float interval,
            int& nerr) {
-  detail::load_messages();
-  current_header() = fresh_header(count, begin, interval);
+  need_messages();
+  current_header() = fresh_trace_header(count, begin, interval);
   nerr = write_in_memory(name, nullptr, samples, posixio::replace_mode::scratch);
 }
 
@@ -187,7 +180,7 @@ void report_error(int nerr, std::string_view name) {
   detail::report(nerr, without_trailing_blanks(name));
 }
 
-void load_messages() { detail::load_messages(); }
+posixio::status load_messages() { return detail::load_messages(); }
 
 std::string error_line(int nerr, std::string_view name) {
   return detail::message_line(nerr, without_trailing_blanks(name));

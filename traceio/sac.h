@@ -11,7 +11,7 @@
 // 8 characters.
 //
 // These operations are a thin layer over the core of trace.h; they add the
-// one header in memory and the messages of messages.h. wsac0 writes the
+// one header in memory and the messages of detail/messages.h. wsac0 writes the
 // outputs of a program durably (posixio::replace_mode::fresh_file: fresh
 // permissions, a link at the name replaced), wsac1 the scratch files of a
 // run without syncing them (replace_mode::scratch); a user's file
@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 
+#include "posixio/failure.h"
 #include "traceio/errors.h"
 #include "traceio/header.h"
 #include "traceio/trace.h"
@@ -70,12 +71,15 @@ void adopt_trace(std::string_view name, trace& read, int& nerr);
 // caller (108 from rsac1), in the form the operations write theirs.
 void report_error(int nerr, std::string_view name);
 
+// The operations above read the message file at their first call; when
+// SACAUX is not set they throw posixio::run_ended, for main to end the run.
+//
 // For a program that gathers its messages before writing them: the message
-// file read as the first rsac1 or wsac1 reads it (ending the run when
-// SACAUX is not set), the line the operations write for an error number
+// file read as the first rsac1 or wsac1 reads it (a failure when SACAUX is
+// not set), the line the operations write for an error number
 // (with its line end), and the text of the number alone, without a final
 // colon ("error NUMBER" when the message file has none).
-void load_messages();
+posixio::status load_messages();
 std::string error_line(int nerr, std::string_view name);
 std::string error_text(int nerr);
 

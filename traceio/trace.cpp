@@ -4,7 +4,7 @@
 #include <string>
 
 #include "freeform/fixed_text.h"
-#include "traceio/trace_reader.h"
+#include "traceio/detail/trace_reader.h"
 
 namespace traceio {
 
@@ -123,5 +123,20 @@ int write_trace(std::string_view path, const header& h, std::span<const float> s
   if (nerr == 0 && mode != posixio::replace_mode::scratch) posixio::sync_directory(w.directory());
   return nerr;
 }
+
+header fresh_trace_header(int count, float begin, float interval) {
+  header h;
+  h.set_integer(field::NVHDR, 6);
+  h.set_enum(field::IFTYPE, "ITIME");
+  h.set_logical(field::LEVEN, true);
+  h.set_logical(field::LOVROK, true);
+  h.set_logical(field::LCALDA, true);
+  h.set_integer(field::NPTS, count);
+  h.set_real(field::B, begin);
+  h.set_real(field::DELTA, interval);
+  h.set_real(field::E, end_time(begin, count, interval));
+  return h;
+}
+
 
 }  // namespace traceio

@@ -59,6 +59,10 @@ bool is_evenly_spaced(const header& h);
 // The data sections of a file with this header: the samples, and a second
 // section when the trace is not evenly spaced or is a spectrum or x-y pair.
 int data_sections(const header& h);
+// The header of a fresh evenly spaced time series (version 6, ITIME,
+// LEVEN, LOVROK and LCALDA true) of count samples from begin in steps of
+// interval, E set; every other field undefined.
+header fresh_trace_header(int count, float begin, float interval);
 // E = B + (count - 1) * DELTA in 32-bit floats.
 float end_time(float begin, std::int32_t count, float delta);
 

@@ -13,7 +13,9 @@
 
 #include "freeform/words.h"
 #include "posixio/common_options.h"
+#include "posixio/error_words.h"
 #include "posixio/exit_status.h"
+#include "posixio/failure.h"
 #include "posixio/file_io.h"
 #include "standins/sac/command_line.h"
 #include "standins/sac/commands.h"
@@ -37,14 +39,12 @@ const char* command_file(int argc, char** argv) {
   return argv[first];
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   const char* file = command_file(argc, argv);
   std::string text;
   if (!posixio::read_file(file, text))
     posixio::end_run(posixio::exit_status::failure, std::string("sac: cannot read command file ") +
-                                                        file + ": " + std::strerror(errno));
+                                                        file + ": " + posixio::error_words(errno));
   standins::sac::session run;
   for (std::string_view line : freeform::lines_of(text)) {
     if (run.finished) break;
@@ -52,4 +52,15 @@ int main(int argc, char** argv) {
       standins::sac::run_command(run, *c);
   }
   posixio::end_run(run.write_failed ? posixio::exit_status::failure : posixio::exit_status::success);
+}
+
+}  // namespace
+
+// A dialogue ended by its answers (picks that cannot be read) ends here.
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const posixio::run_ended& ended) {
+    posixio::end_run(ended.why);
+  }
 }

@@ -9,8 +9,12 @@
 #include "freeform/input.h"
 #include "freeform/output.h"
 #include "freeform/stop.h"
+#include "posixio/exit_status.h"
+#include "posixio/failure.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int probe(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string_view what = argv[i];
     if (what == "int") {
@@ -35,4 +39,15 @@ int main(int argc, char** argv) {
     }
   }
   return 0;
+}
+
+}  // namespace
+
+// Ends as a program's main ends a run its dialogue stops.
+int main(int argc, char** argv) {
+  try {
+    return probe(argc, argv);
+  } catch (const posixio::run_ended& ended) {
+    posixio::end_run(ended.why);
+  }
 }

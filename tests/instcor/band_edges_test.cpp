@@ -140,7 +140,7 @@ TEST(GetedgesDialogue, RefusesOtherOptionsWithoutRepeatingTheExplanation) {
 
 TEST(GetedgesDialogue, UnreadableOptionEndsTheRun) {
   const std::vector<cfloat> r = response(8, [](int k) { return float(k); });
-  EXPECT_EXIT(run_getedges(r, "two\n"), testing::ExitedWithCode(2), "input error");
+  EXPECT_EXIT(ts::as_main([&] { run_getedges(r, "two\n"); }), testing::ExitedWithCode(2), "input error");
 }
 
 struct edge_case {
@@ -406,7 +406,7 @@ TEST_F(Chooseedges, CommandFileThatCannotBeCreatedEndsTheRun) {
   const freeform::fixed_text<8> bad_user(user.substr(0, 5) + "/x");
   edges_t edges = {2, 9, 30, 41};
   float T[4] = {};
-  EXPECT_EXIT(instcor::chooseedges(bad_user, 0.25f, 1025, edges.data(), T),
+  EXPECT_EXIT(ts::as_main([&] { instcor::chooseedges(bad_user, 0.25f, 1025, edges.data(), T); }),
               testing::ExitedWithCode(2), "cannot create the sac command file /tmp/smac\\.");
   EXPECT_FALSE(ts::file_exists(dir.file("args")));
 }

@@ -6,14 +6,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "freeform/output.h"
+#include "instcor/correct.h"
 #include "tests/instcor/command_line_fixture.h"
 
 namespace {
@@ -371,6 +374,81 @@ TEST_F(CommandLine, UsageErrorsChangeNothing) {
   auto version = cli({"-V"});
   EXPECT_EQ(version.status, 0);
   EXPECT_TRUE(version.out.starts_with("instcor (seismo-tools) ")) << version.out;
+}
+
+// The working sets of the traces in work must fit the budget: a trace too
+// large for it alone is refused with the memory it needs, and the traces
+// that fit are corrected beside it.
+TEST_F(CommandLine, TraceTooLargeForTheMemoryBudgetFailsAloneWithWhatItNeeds) {
+  seismometer("ANMO", 1500.0, 0.2);
+  trace_file("small1.sac", "ANMO", cosines(ground, 1000, delta));
+  trace_file("large.sac", "ANMO", cosines(ground, 200000, delta));
+  trace_file("small2.sac", "ANMO", cosines(ground, 1000, delta));
+  const long long small = instcor::working_set_bytes(1000);
+  const long long large = instcor::working_set_bytes(200000);
+  ASSERT_LT(2 * small, large);
+  const std::string budget = std::to_string(2 * small);
+  auto r = cli({"--memory", budget, "-j", "3", "-b", "0.1,0.2,4,5", "-s", ".m", "data/small1.sac", "data/large.sac",
+                "data/small2.sac"});
+  EXPECT_EQ(r.status, 1);
+  const long long mib = (large + (1 << 20) - 1) >> 20;
+  EXPECT_EQ(r.err, "instcor: data/large.sac: not corrected: not enough memory for 200000 samples (needs " +
+                       std::to_string(mib) + " MiB)\n");
+  const auto lines = lines_of(r.out);
+  ASSERT_EQ(lines.size(), 3u) << r.out;
+  EXPECT_TRUE(lines[0].starts_with("data/small1.sac data/small1.sac.m nm/s ")) << r.out;
+  EXPECT_TRUE(lines[1].starts_with("data/small2.sac data/small2.sac.m nm/s ")) << r.out;
+  EXPECT_EQ(lines[2], "2 corrected, 1 failed");
+  EXPECT_TRUE(ts::file_exists(data + "/small1.sac.m"));
+  EXPECT_TRUE(ts::file_exists(data + "/small2.sac.m"));
+  EXPECT_FALSE(ts::file_exists(data + "/large.sac.m"));
+
+  // With the budget of the default the same trace is corrected.
+  auto roomy = cli({"-b", "0.1,0.2,4,5", "-s", ".m", "data/large.sac"});
+  EXPECT_EQ(roomy.status, 0) << roomy.err;
+
+  for (const char* size : {"0", "-5", "12X", "1.5G", ""}) {
+    auto bad = cli({"--memory", size, "-s", ".m", "data/small1.sac"});
+    EXPECT_EQ(bad.status, 2) << size;
+    EXPECT_TRUE(bad.err.starts_with("instcor: --memory needs a size")) << bad.err;
+  }
+}
+
+// Two traces of one file name in different directories keep their scratch
+// files apart, and -v shows each transcript with the answers in it.
+TEST_F(CommandLine, KeptScratchOfTracesOfOneFileNameStayApart) {
+  seismometer("ANMO", 1500.0, 0.2);
+  seismometer("COLA", 1500.0, 0.4);
+  ::mkdir((data + "/a").c_str(), 0755);
+  ::mkdir((data + "/b").c_str(), 0755);
+  trace_file("a/x.sac", "ANMO", cosines(ground, 1000, delta));
+  trace_file("b/x.sac", "COLA", cosines(ground, 1000, delta));
+  for (const auto& [dir, station] : {std::pair{"a", "ANMO"}, std::pair{"b", "COLA"}}) {
+    const std::string resp = "RESP.IU." + std::string(station) + "..BHZ";
+    ts::write_file(data + "/" + dir + "/" + resp, ts::read_file(data + "/" + resp));
+  }
+  auto r = cli({"-v", "-k", "kept", "-s", ".v", "data/a/x.sac", "data/b/x.sac"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(names_in(work + "/kept"), (std::vector<std::string>{"x.sac", "x.sac-2"}));
+  for (const auto& [dir, station] : {std::pair{"x.sac", "ANMO"}, std::pair{"x.sac-2", "COLA"}}) {
+    const auto kept = names_in(work + "/kept/" + dir);
+    for (const std::string name : {"specd.", "specr.", "spec."})
+      EXPECT_NE(std::find(kept.begin(), kept.end(), name + user), kept.end()) << dir << " " << name;
+    EXPECT_NE(std::find(kept.begin(), kept.end(), "SPECTRA.IU." + std::string(station) + "..BHZ"), kept.end())
+        << dir;
+    EXPECT_NE(ts::read_file(work + "/kept/" + dir + "/transcript").find("response filename: RESP.IU." +
+                                                                        std::string(station) + "..BHZ\n"),
+              std::string::npos)
+        << dir;
+  }
+  const std::size_t first = r.err.find("==> data/a/x.sac <==\n instcor:\n");
+  const std::size_t second = r.err.find("==> data/b/x.sac <==\n instcor:\n");
+  ASSERT_NE(first, std::string::npos) << r.err;
+  ASSERT_NE(second, std::string::npos) << r.err;
+  EXPECT_LT(first, second);
+  EXPECT_NE(r.err.find("give filename of input seismogram (SAC-format): data/a/x.sac\n"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find(" evalresp ANMO BHZ "), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -7,9 +7,13 @@
 #include <string_view>
 
 #include "freeform/output.h"
+#include "posixio/exit_status.h"
+#include "posixio/failure.h"
 #include "specaid/specaid.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int drive(int argc, char** argv) {
   const std::string_view routine = argc > 1 ? argv[1] : "";
   if (routine == "skerr" && argc == 4) {
     specaid::skerr(std::atoi(argv[2]), argv[3]);
@@ -22,4 +26,15 @@ int main(int argc, char** argv) {
     return 64;
   }
   return 0;
+}
+
+}  // namespace
+
+// Ends as instcor's main ends a run its dialogue stops.
+int main(int argc, char** argv) {
+  try {
+    return drive(argc, argv);
+  } catch (const posixio::run_ended& ended) {
+    posixio::end_run(ended.why);
+  }
 }

@@ -255,29 +255,25 @@ TEST(Fft, PositiveHalfOfForwardGivesTraceBack) {
   for (int j = 0; j < n; ++j) EXPECT_NEAR(b.trace[j], x[j], 2e-6f) << "sample " << j;
 }
 
-// Arrays watched from an exit handler: a stopping call must leave them as
-// they were.
-fft_arrays* watched = nullptr;
-std::vector<float> trace_before;
-std::vector<cfloat> spectrum_before;
-
-void report_untouched() {
-  if (watched->trace == trace_before && watched->spectrum == spectrum_before)
-    std::fputs("arrays untouched\n", stderr);
-}
-
-void call_and_watch(int nxt, int direction, int length, int cmplt) {
-  static fft_arrays a(2 * nxt + 2);
+// A call the transform refuses: its failure, after checking that it left
+// the arrays as they were.
+posixio::failure refused_call(int nxt, int direction, int length, int cmplt) {
+  fft_arrays a(2 * nxt + 2);
   a.nxt = nxt;
   std::fill_n(a.spectrum.begin(), std::min(length, nxt), cfloat(1.0f, 2.0f));
-  watched = &a;
-  trace_before = a.trace;
-  spectrum_before = a.spectrum;
-  std::atexit(report_untouched);
+  const std::vector<float> trace_before = a.trace;
+  const std::vector<cfloat> spectrum_before = a.spectrum;
   int n = length, nspec = length;
   float dt = 0.1f, df = 0.1f;
-  specaid::fft(a.nxt, a.trace.data(), n, dt, direction, a.spectrum.data(), nspec, df, cmplt,
-               a.work.data());
+  const posixio::status done = specaid::fft(a.nxt, a.trace.data(), n, dt, direction, a.spectrum.data(), nspec,
+                                            df, cmplt, a.work.data());
+  EXPECT_EQ(a.trace, trace_before);
+  EXPECT_EQ(a.spectrum, spectrum_before);
+  if (done.ok()) {
+    ADD_FAILURE() << "the call was not refused";
+    return {};
+  }
+  return done.error();
 }
 
 struct limit_case {
@@ -292,10 +288,13 @@ void PrintTo(const limit_case& c, std::ostream* os) {
 
 class CapacityLimit : public testing::TestWithParam<limit_case> {};
 
-TEST_P(CapacityLimit, StopsBeforeChangingAnyArray) {
+// Reported as it always was, but as a failure: a run it ends must not
+// look successful.
+TEST_P(CapacityLimit, FailsBeforeChangingAnyArray) {
   const auto [direction, length, cmplt] = GetParam();
-  EXPECT_EXIT(call_and_watch(16, direction, length, cmplt), testing::ExitedWithCode(0),
-              "^STOP array limit nxt exceeded\narrays untouched\n$");
+  const posixio::failure f = refused_call(16, direction, length, cmplt);
+  EXPECT_EQ(f.message, "STOP array limit nxt exceeded");
+  EXPECT_EQ(f.status, posixio::exit_status::failure);
 }
 
 INSTANTIATE_TEST_SUITE_P(Directions, CapacityLimit,
@@ -303,11 +302,11 @@ INSTANTIATE_TEST_SUITE_P(Directions, CapacityLimit,
                                          limit_case{+1, 10, 0}, limit_case{-1, INT_MAX, 1},
                                          limit_case{+1, INT_MAX, 0}));
 
-TEST(Fft, UnknownDirectionStops) {
+TEST(Fft, UnknownDirectionFails) {
   for (int direction : {0, 2, -2}) {
-    EXPECT_EXIT(call_and_watch(16, direction, 8, 1), testing::ExitedWithCode(0),
-                "^STOP fft direction not defined!\narrays untouched\n$")
-        << "direction " << direction;
+    const posixio::failure f = refused_call(16, direction, 8, 1);
+    EXPECT_EQ(f.message, "STOP fft direction not defined!") << "direction " << direction;
+    EXPECT_EQ(f.status, posixio::exit_status::failure);
   }
 }
 

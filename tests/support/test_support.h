@@ -7,7 +7,22 @@
 #include <utility>
 #include <vector>
 
+#include "posixio/exit_status.h"
+#include "posixio/failure.h"
+
 namespace testsupport {
+
+// Runs f as a program's main does: a run that its dialogue ends (a stop,
+// an unreadable answer) ends the process here, with the status and the
+// message the program would end with.
+template <typename F>
+void as_main(F&& f) {
+  try {
+    f();
+  } catch (const posixio::run_ended& ended) {
+    posixio::end_run(ended.why);
+  }
+}
 
 // A fresh directory below the system's temporary directory, removed with
 // everything in it at the end of the test.

@@ -5,13 +5,15 @@
 #include <string>
 #include <string_view>
 
+#include "posixio/failure.h"
+
 namespace traceio::detail {
 
-// Reads the message file, at the first call of a process only. Ends the
-// run with exit status 1 (failure) when SACAUX is not set and the program has
-// no message file of its own; a missing message file
-// is reported once, and messages then carry their numbers only.
-void load_messages();
+// Reads the message file, at the first call of a process only. Fails
+// when SACAUX is not set and the program has no message file of its own;
+// a missing message file is reported once, and messages then carry their
+// numbers only.
+posixio::status load_messages();
 
 // Writes "ERROR number: text detail" as one line to the error stream.
 void report(int number, std::string_view detail);

@@ -1,0 +1,193 @@
+// The correction as a library: a request in, a result or a failure out,
+// with the response from any source and nothing of the process changed, so
+// that traces can be corrected side by side in threads.
+#include "instcor/correct.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "instcor/response_source.h"
+#include "instcor/work_arrays.h"
+#include "tests/instcor/instcor_fixture.h"
+#include "tests/support/test_support.h"
+#include "traceio/sac.h"
+
+namespace {
+
+using instcor_test::cosine;
+using instcor_test::cosines;
+namespace ts = testsupport;
+
+constexpr float delta = 0.05f;
+
+// A response evaluated in the process: flat at the gain, or failing as an
+// evaluator would. It keeps the last query it was asked.
+class flat_response final : public instcor::response_source {
+ public:
+  explicit flat_response(float gain) : gain_(gain) {}
+  posixio::result<instcor::response_values> response_at(const instcor::response_query& q) const override {
+    {
+      std::lock_guard lock(mutex_);
+      last_ = q;
+    }
+    if (gain_ == 0.0f) return posixio::failure{"instcor: the evaluator failed", posixio::exit_status::failure,
+                                              "evalresp: no channel BHZ in the file"};
+    instcor::response_values v;
+    v.r.assign(static_cast<std::size_t>(q.bins), specaid::cfloat(gain_, 0.0f));
+    return v;
+  }
+  instcor::response_query last() const {
+    std::lock_guard lock(mutex_);
+    return last_;
+  }
+
+ private:
+  float gain_;
+  mutable std::mutex mutex_;
+  mutable instcor::response_query last_;
+};
+
+traceio::trace trace_of(const std::vector<float>& samples, const std::string& station) {
+  traceio::trace t;
+  t.header = traceio::fresh_trace_header(static_cast<int>(samples.size()), 12.5f, delta);
+  using traceio::field;
+  t.header.set_text(field::KNETWK, "IU");
+  t.header.set_text(field::KSTNM, station);
+  t.header.set_text(field::KHOLE, "00");
+  t.header.set_text(field::KCMPNM, "BHZ");
+  for (auto [f, v] : {std::pair{field::NZYEAR, 2020}, std::pair{field::NZJDAY, 123}, std::pair{field::NZHOUR, 1},
+                      std::pair{field::NZMIN, 2}, std::pair{field::NZSEC, 3}, std::pair{field::NZMSEC, 4}})
+    t.header.set_integer(f, v);
+  t.samples = samples;
+  return t;
+}
+
+class Correct : public testing::Test {
+ protected:
+  instcor::correction_request request(const std::vector<float>& samples, const instcor::response_source& source,
+                                      const std::string& station = "ANMO") const {
+    instcor::correction_request r;
+    r.trace = trace_of(samples, station);
+    r.trace_name = station + ".sac";
+    r.response = &source;
+    r.response_file = "RESP.IU." + station + ".00.BHZ";
+    r.band = std::array<float, 4>{0.1f, 0.2f, 4.0f, 5.0f};
+    r.scratch_directory = dir.path() + "/";
+    r.user = station;
+    return r;
+  }
+
+  ts::temp_dir dir;
+  const std::vector<cosine> ground = {{1000.0, 0.4, 0.3}, {400.0, 1.1, 1.1}};
+};
+
+TEST_F(Correct, AsksTheSourceForTheChannelAtTheBinsAndGivesTheOutputTrace) {
+  const flat_response source(1e9f);
+  const auto samples = cosines(ground, 1000, delta);
+  const instcor::correction_outcome outcome = correct(request(samples, source));
+  ASSERT_TRUE(outcome.ok()) << outcome.error().message;
+
+  const instcor::response_query q = source.last();
+  EXPECT_EQ(q.channel.network, "IU");
+  EXPECT_EQ(q.channel.station, "ANMO");
+  EXPECT_EQ(q.channel.location, "00");
+  EXPECT_EQ(q.channel.channel, "BHZ");
+  EXPECT_EQ(q.time.year, 2020);
+  EXPECT_EQ(q.time.jday, 123);
+  EXPECT_EQ(q.time.millisecond, 4);
+  EXPECT_EQ(q.time.begin, 12.5f);
+  EXPECT_EQ(q.bins, 513);
+  EXPECT_EQ(q.fmax, 10.0f);
+  EXPECT_EQ(q.response_file, "RESP.IU.ANMO.00.BHZ");
+
+  using traceio::field;
+  const traceio::trace& out = outcome->output;
+  EXPECT_EQ(out.samples.size(), 1000u);
+  EXPECT_EQ(out.header.integer(field::NPTS), 1000);
+  EXPECT_EQ(out.header.enum_name(field::IDEP), std::optional<std::string_view>("IVEL"));
+  EXPECT_EQ(outcome->band, (std::array<float, 4>{0.1f, 0.2f, 4.0f, 5.0f}));
+  EXPECT_EQ(out.header.real(field::T9), 5.0f);
+  float peak = 0;
+  for (float v : out.samples) peak = std::max(peak, std::abs(v));
+  EXPECT_EQ(outcome->peak, peak);
+  // A gain of 1e9 counts per m/s undoes the scale to nm/s inside the band,
+  // to within a per mille of the trace's amplitude of 1400.
+  for (std::size_t i = 200; i < 800; ++i) ASSERT_NEAR(out.samples[i], samples[i], 5.0f) << i;
+  EXPECT_TRUE(outcome->warnings.empty());
+  for (const char* prefix : {"specd.", "specr.", "spec."})
+    EXPECT_TRUE(ts::file_exists(dir.file(std::string(prefix) + "ANMO"))) << prefix;
+}
+
+TEST_F(Correct, FailureOfTheSourceIsTheOutcomeWithTheEvaluatorsWords) {
+  const flat_response failing(0.0f);
+  instcor::correction_request r = request(cosines(ground, 100, delta), failing);
+  r.output_path = dir.file("out.sac");
+  const instcor::correction_outcome outcome = correct(r);
+  ASSERT_FALSE(outcome.ok());
+  EXPECT_EQ(outcome.error().message, "instcor: the evaluator failed");
+  EXPECT_EQ(outcome.error().detail, "evalresp: no channel BHZ in the file");
+  EXPECT_FALSE(ts::file_exists(dir.file("out.sac")));
+}
+
+TEST_F(Correct, AutomaticBandOfASuspectResponseIsAWarningValue) {
+  const flat_response flat(1500.0f);
+  instcor::correction_request r = request(cosines(ground, 256, delta), flat);
+  r.band.reset();
+  const instcor::correction_outcome outcome = correct(r);
+  ASSERT_TRUE(outcome.ok()) << outcome.error().message;
+  EXPECT_EQ(outcome->warnings,
+            std::vector<std::string>{"the automatic band is not reliable: the response is not well-behaved"});
+}
+
+TEST_F(Correct, TracesCorrectedInThreadsGiveWhatEachGivesAloneAndLeaveTheProcessAsItWas) {
+  const flat_response source(1e9f);
+  constexpr int traces = 8;
+  std::vector<instcor::correction_request> requests;
+  for (int i = 0; i < traces; ++i) {
+    std::string station(1, 'S');
+    station += std::to_string(i);
+    requests.push_back(request(cosines(ground, 500 + 111 * i, delta), source, station));
+  }
+  std::vector<std::vector<float>> alone;
+  for (const auto& r : requests) {
+    const auto outcome = correct(r);
+    ASSERT_TRUE(outcome.ok());
+    alone.push_back(outcome->output.samples);
+  }
+  const traceio::header in_memory = traceio::current_header();
+  char before[PATH_MAX];
+  ASSERT_NE(::getcwd(before, sizeof before), nullptr);
+
+  std::vector<std::vector<float>> together(traces);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < traces; ++i)
+    threads.emplace_back([&, i] {
+      const auto outcome = correct(requests[static_cast<std::size_t>(i)]);
+      if (outcome.ok()) together[static_cast<std::size_t>(i)] = outcome->output.samples;
+    });
+  for (std::thread& t : threads) t.join();
+  for (int i = 0; i < traces; ++i) EXPECT_EQ(together[static_cast<std::size_t>(i)], alone[static_cast<std::size_t>(i)]);
+
+  char after[PATH_MAX];
+  ASSERT_NE(::getcwd(after, sizeof after), nullptr);
+  EXPECT_STREQ(after, before);
+  EXPECT_TRUE(traceio::current_header() == in_memory);
+}
+
+TEST_F(Correct, TraceBeyondTheCapacityIsRefused) {
+  const flat_response source(1e9f);
+  instcor::correction_request r = request({}, source);
+  r.trace.samples.resize(instcor::capacity + 1);
+  const auto outcome = correct(r);
+  ASSERT_FALSE(outcome.ok());
+  EXPECT_EQ(outcome.error().message,
+            "instcor: ANMO.sac holds 16777217 samples, more than the 16777216 a correction takes");
+}
+
+}  // namespace
