@@ -114,6 +114,33 @@ INSTANTIATE_TEST_SUITE_P(
                    "0.0"}),
     [](const auto& info) { return std::string(info.param.what); });
 
+// A trace that starts ten minutes before New Year, stamped with an event
+// five minutes after it: the shift is the true difference, so the first
+// and the last sample keep their absolute times.
+TEST_F(Stamping, EventAfterNewYearShiftsByTheTrueDifference) {
+  sac_bytes input = velocity_trace(100, 0.5f, 0.0f);
+  input.reference_time(2013, 365, 23, 50, 0, 0);
+  input.write(path("a.sac"));
+  put("event.list", "-35.5 -120.25 3 10.5 2014 1 0 5 0.0 5.8 6.1 12 13 1 1\n");
+
+  auto r = run({"a.sac"});
+
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, " writing sac file " + field("a.sac") + "\n");
+  const std::string out = contents("a.sac");
+  EXPECT_EQ(log(), run_lines(" -35.5 -120.25 3.0 10.5 2014 1 0 5 0.0 5.8 6.1 12.0 13.0 1 1\n") +
+                       log_block("a.sac", "2013 365 23 50 0 0", "2014 1 0 5 0 0", "-900.0"));
+  // Seconds from the start of 2013 (not a leap year) of each reference time.
+  const double old_reference = 364 * 86400.0 + 23 * 3600.0 + 50 * 60.0;
+  const double new_reference = 365 * 86400.0 + 5 * 60.0;
+  const double new_begin = testsupport::real_at(out, 4 * word::B);
+  const double new_end = testsupport::real_at(out, 4 * word::E);
+  EXPECT_EQ(new_reference + new_begin, old_reference + 0.0);
+  EXPECT_EQ(new_reference + new_end, old_reference + 99 * 0.5);
+  const int origin[6] = {2014, 1, 0, 5, 0, 0};
+  EXPECT_EQ(trace_file_of(out), trace_file_of(stamped(input, origin, -900.0f, -850.5f).bytes()));
+}
+
 // The bundled record of the 2013 Sea of Okhotsk earthquake at COLA, stamped
 // with its event from "eqinfo".
 class RealTraceStamping : public Stamping {

@@ -118,19 +118,19 @@ TEST_F(UserFiles, FailedWriteThroughALinkLeavesTargetAndLinkAsTheyWere) {
 TEST_F(UserFiles, EveryFileNotStampedIsNamedWithItsCause) {
   input.write(path("a.sac"));
   sac_bytes last_year = velocity_trace();
-  last_year.integer(word::NZYEAR, 2003);
+  last_year.integer(word::NZYEAR, 2002);
   const std::string last_year_bytes = last_year.bytes();
-  put("2003.sac", last_year_bytes);
+  put("2002.sac", last_year_bytes);
 
-  auto r = run({"missing.sac", "2003.sac", "a.sac"});
+  auto r = run({"missing.sac", "2002.sac", "a.sac"});
 
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, " ERROR reading sac-file: 108\n ERROR: unequal years\n writing sac file " +
                        field("a.sac") + "\n");
   EXPECT_EQ(r.err,
             "epistamp: missing.sac: not stamped: file does not exist or cannot be read\n"
-            "epistamp: 2003.sac: not stamped: unequal years\n");
-  EXPECT_EQ(contents("2003.sac"), last_year_bytes);
+            "epistamp: 2002.sac: not stamped: unequal years\n");
+  EXPECT_EQ(contents("2002.sac"), last_year_bytes);
   EXPECT_FALSE(testsupport::file_exists(path("missing.sac")));
   EXPECT_EQ(trace_file_of(contents("a.sac")), trace_file_of(want));
 }
