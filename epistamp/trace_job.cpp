@@ -5,6 +5,7 @@
 #include "epistamp/header_update.h"
 #include "epistamp/run_log.h"
 #include "freeform/fixed_text.h"
+#include "geodesy/header_geometry.h"
 #include "freeform/output.h"
 #include "traceio/sac.h"
 
@@ -90,6 +91,7 @@ trace_job stamp_trace(const std::string& name, const event_record& event, const 
     job.report.err(not_stamped(job.name, "unequal years"));
     return job;
   }
+  geodesy::fill_station_event_geometry(h);
   job.report.out(freeform::format_line("writing sac file ", job.field));
   job.stamped = std::move(*read);
   return job;

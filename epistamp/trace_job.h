@@ -34,7 +34,8 @@ struct trace_job {
   std::optional<traceio::trace> stamped;
 };
 
-// Reads the trace, stamps it and appends its block to the log. The job's
+// Reads the trace, stamps it (with distance and azimuths where the station's
+// coordinates are known) and appends its block to the log. The job's
 // report holds what the terminal is told up to "writing sac file"; a trace
 // that cannot be read, is too long, is not a time series or has a
 // reference time in another year than the event is not stamped.

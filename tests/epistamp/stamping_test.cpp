@@ -1,12 +1,14 @@
 // Runs of epistamp that stamp their traces.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <ostream>
 #include <string>
 
 #include "tests/epistamp/stamping_fixture.h"
+#include "tests/geodesy/vincenty.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -185,7 +187,20 @@ TEST_F(RealTraceStamping, FileIsTheOriginalWithTheStampAtThePublishedWords) {
   put_word(word::LOVROK, 1);
   put_word(word::LEVEN, 1);
   put_word(word::IFTYPE, ITIME);
-  EXPECT_EQ(trace_file_of(contents("COLA.BHZ")), trace_file_of(expected));
+  // The geometry on the ellipsoid, from the coordinates as stored.
+  const std::string stamped_file = contents("COLA.BHZ");
+  const vincenty::inverse_result v = vincenty::inverse(54.89f, 153.22f, 64.8736f, -147.8616f);
+  const double geometry[4][2] = {{v.metres / 1000, 1e-3},
+                                 {std::fmod(v.azimuth1 + 360, 360), 1e-4},
+                                 {std::fmod(v.azimuth2 + 540, 360), 1e-4},
+                                 {v.sigma_degrees, 1e-5}};
+  for (int i = 0; i < 4; ++i) {
+    const float value = testsupport::real_at(stamped_file, 4 * (DIST + i));
+    EXPECT_NEAR(value, geometry[i][0], geometry[i][1]) << "word " << DIST + i;
+    put_word(DIST + i, value);
+  }
+  EXPECT_NEAR(testsupport::real_at(stamped_file, 4 * GCARC), 30.01, 0.01);
+  EXPECT_EQ(trace_file_of(stamped_file), trace_file_of(expected));
 }
 
 TEST_F(RealTraceStamping, LogHoldsTheCatalogueEventAndTheShift) {

@@ -2,10 +2,21 @@
 
 #include <cstring>
 
+#include "geodesy/header_geometry.h"
 #include "tools/tracehdr/read_failure.h"
 #include "traceio/trace.h"
 
 namespace tracehdr {
+namespace {
+
+bool coordinates_changed(const traceio::header& before, const traceio::header& after) {
+  using traceio::field;
+  for (field f : {field::STLA, field::STLO, field::EVLA, field::EVLO, field::LCALDA})
+    if (before.integer(f) != after.integer(f)) return true;
+  return false;
+}
+
+}  // namespace
 
 std::optional<std::string> edit_header(const std::string& name,
                                        const std::vector<traceio::field_change>& changes) {
@@ -15,6 +26,7 @@ std::optional<std::string> edit_header(const std::string& name,
   std::string problem;
   for (const traceio::field_change& change : changes)
     if (!traceio::apply_field_change(change, h, problem)) return problem;
+  if (coordinates_changed(t->header, h)) geodesy::fill_station_event_geometry(h);
   // The data sections stay as they are: a change of IFTYPE or LEVEN that
   // would call for another number of them is refused.
   if (traceio::data_sections(h) != traceio::data_sections(t->header))
