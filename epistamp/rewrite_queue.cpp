@@ -53,7 +53,7 @@ void rewrite_queue::retire_oldest() {
   queue_.pop_front();
   bytes_ -= p.bytes;
   if (!p.write) {
-    all_stamped_ = false;
+    if (!p.job.passed_over) all_stamped_ = false;
     p.job.report.write();
     return;
   }

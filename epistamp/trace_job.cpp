@@ -7,6 +7,7 @@
 #include "freeform/fixed_text.h"
 #include "geodesy/header_geometry.h"
 #include "freeform/output.h"
+#include "traceio/response_companion.h"
 #include "traceio/sac.h"
 
 namespace epistamp {
@@ -74,6 +75,11 @@ trace_job stamp_trace(const std::string& name, const event_record& event, const 
   trace_job job{name, name_field(name), identity_of(name), {}, std::nullopt};
   traceio::load_messages();
   const std::string path(freeform::without_trailing_blanks(name));
+  if (traceio::is_response_companion(path)) {
+    job.report.err("epistamp: " + name + ": " + traceio::response_companion_note + "\n");
+    job.passed_over = true;
+    return job;
+  }
   if (!may_be_stamped(job, path)) return job;
   traceio::outcome<traceio::trace> read = traceio::read_trace(path);
   if (!read.ok()) {

@@ -32,6 +32,9 @@ struct trace_job {
   // The stamped trace, to be written back; none when the file is left as
   // it was.
   std::optional<traceio::trace> stamped;
+  // A response file or spectrum named with the traces, passed over: not a
+  // failure.
+  bool passed_over = false;
 };
 
 // Reads the trace, stamps it (with distance and azimuths where the station's

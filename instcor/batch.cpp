@@ -17,6 +17,7 @@
 #include "instcor/scratch_dir.h"
 #include "instcor/trace_job.h"
 #include "posixio/exit_status.h"
+#include "traceio/response_companion.h"
 #include "traceio/trace.h"
 
 namespace instcor {
@@ -101,19 +102,6 @@ trace_outcome collect(const std::string& scratch, int status) {
   return o;
 }
 
-// A glob such as *.BHZ also names the response files and evalresp's
-// spectra of the channel (RESP.IU.COLA.00.BHZ, SPECTRA.IU.COLA.00.BHZ):
-// they are passed over, not counted as traces that failed.
-bool is_response_companion(const std::string& name) {
-  const std::string file = fs::path(name).filename().string();
-  bool companion = false;
-  for (const char* prefix : {"RESP.", "SPECTRA.", "SPECTRE.", "AMP.", "PHASE."})
-    companion = companion || file.starts_with(prefix);
-  if (!companion) return false;
-  const int error = traceio::read_header(name).error();
-  return error == traceio::err_not_sac || error == traceio::err_short_file;
-}
-
 trace_outcome skipped() {
   trace_outcome o;
   o.skipped = true;
@@ -195,7 +183,7 @@ class batch {
   }
 
   void start(std::size_t i) {
-    if (is_response_companion(options_.traces[i])) return finish(i, skipped());
+    if (traceio::is_response_companion(options_.traces[i])) return finish(i, skipped());
     scratch_[i] = make_scratch(i);
     if (scratch_[i].empty())
       return finish(i, failed(options_.keep_scratch ? "cannot make its scratch directory in " + *options_.keep_scratch +
