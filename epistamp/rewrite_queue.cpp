@@ -33,14 +33,14 @@ void rewrite_queue::settle(const std::optional<file_identity>& file) {
 
 void rewrite_queue::add(trace_job job) {
   pending p{std::move(job), std::nullopt, 0};
-  if (p.job.stamped) {
-    auto trace = std::make_shared<const traceio::trace>(std::move(*p.job.stamped));
-    p.job.stamped.reset();
-    p.bytes = trace->samples.size() * sizeof(float);
+  if (p.job.file) {
+    const traceio::trace_rewrite* file = p.job.file.get();
+    p.bytes = file->trace().samples.size() * sizeof(float) + file->tail_size();
     // Where no thread can be started, the write is made when it is waited for.
-    p.write = std::async(std::launch::async | std::launch::deferred, [trace, path = p.job.name] {
-      return traceio::trace_write(freeform::without_trailing_blanks(path), trace->header,
-                                  trace->samples, {}, posixio::replace_mode::user_file);
+    p.write = std::async(std::launch::async | std::launch::deferred, [file, h = p.job.stamped_header] {
+      // epistamp writes its traces in the machine's byte order.
+      return file->write(h, posixio::replace_mode::user_file,
+                         traceio::trace_rewrite::keep_order::machine);
     });
   }
   bytes_ += p.bytes;

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,7 +75,8 @@ posixio::exit_status stamping_run(int argc, char** argv) {
 
   const int log = open_log();
   if (log < 0)
-    freeform::input_error(std::string("epistamp: cannot open \"") + log_name + "\" for appending");
+    freeform::input_error(std::string("epistamp: cannot open \"") + log_name + "\" for appending" +
+                          (log == -ELOOP ? ": it is a symbolic link" : ""));
   log_text(log, run_lines(event));
 
   rewrite_queue rewrites(rewrites_at_a_time, bytes_at_a_time);

@@ -9,6 +9,7 @@
 #include "freeform/output.h"
 #include "traceio/response_companion.h"
 #include "traceio/sac.h"
+#include "traceio/trace_rewrite.h"
 
 namespace epistamp {
 namespace {
@@ -35,22 +36,22 @@ void read_failed(trace_job& job, const std::string& path, int nerr) {
 
 // The header checks of a read, in the order the trace-file layer makes
 // them; false when the trace is not to be read whole.
-bool may_be_stamped(trace_job& job, const std::string& path) {
-  traceio::outcome<traceio::header> h = traceio::read_header(path);
-  if (!h.ok()) {
-    read_failed(job, path, h.error());
+bool may_be_stamped(trace_job& job, const std::string& path, const traceio::trace_rewrite& file) {
+  if (file.error() != 0) {
+    read_failed(job, path, file.error());
     return false;
   }
-  if (!traceio::is_evenly_spaced(*h)) {
+  const traceio::header& h = file.header();
+  if (!traceio::is_evenly_spaced(h)) {
     read_failed(job, path, traceio::err_not_evenly);
     return false;
   }
-  if (h->integer(field::NPTS) > max_samples) {
+  if (h.integer(field::NPTS) > max_samples) {
     job.report.out(freeform::format_line("ERROR: more than 20000000 samples, not stamped: ", job.field));
     job.report.err(not_stamped(job.name, "more than 20000000 samples"));
     return false;
   }
-  if (!is_time_series(*h)) {
+  if (!is_time_series(h)) {
     job.report.err(not_stamped(job.name, "not a time series"));
     return false;
   }
@@ -72,7 +73,7 @@ std::string not_stamped(const std::string& name, const std::string& cause) {
 
 trace_job stamp_trace(const std::string& name, const event_record& event, const date_time& origin,
                       int log) {
-  trace_job job{name, name_field(name), identity_of(name), {}, std::nullopt};
+  trace_job job{name, name_field(name), identity_of(name), {}, nullptr, {}};
   traceio::load_messages();
   const std::string path(freeform::without_trailing_blanks(name));
   if (traceio::is_response_companion(path)) {
@@ -80,13 +81,14 @@ trace_job stamp_trace(const std::string& name, const event_record& event, const 
     job.passed_over = true;
     return job;
   }
-  if (!may_be_stamped(job, path)) return job;
-  traceio::outcome<traceio::trace> read = traceio::read_trace(path);
-  if (!read.ok()) {
-    read_failed(job, path, read.error());
+  // Locked until the rewrite is in place: another rewriter waits.
+  traceio::trace_rewrite file(path);
+  if (!may_be_stamped(job, path, file)) return job;
+  if (file.read_rest() != 0) {
+    read_failed(job, path, file.error());
     return job;
   }
-  traceio::header& h = read->header;
+  traceio::header h = file.trace().header;
   const trace_read values{h.integer(field::NPTS), h.real(field::B), h.real(field::DELTA)};
 
   std::string log_block;
@@ -99,7 +101,8 @@ trace_job stamp_trace(const std::string& name, const event_record& event, const 
   }
   geodesy::fill_station_event_geometry(h);
   job.report.out(freeform::format_line("writing sac file ", job.field));
-  job.stamped = std::move(*read);
+  job.stamped_header = h;
+  job.file = std::make_unique<traceio::trace_rewrite>(std::move(file));
   return job;
 }
 

@@ -4,6 +4,7 @@
 // about it.
 #include <sys/types.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -11,7 +12,7 @@
 #include "epistamp/event.h"
 #include "epistamp/file_report.h"
 #include "epistamp/name_field.h"
-#include "traceio/trace.h"
+#include "traceio/trace_rewrite.h"
 
 namespace epistamp {
 
@@ -29,9 +30,10 @@ struct trace_job {
   name_field field;  // its first 72 characters, for the log and the terminal
   std::optional<file_identity> identity;
   file_report report;
-  // The stamped trace, to be written back; none when the file is left as
-  // it was.
-  std::optional<traceio::trace> stamped;
+  // The file read, still locked, and its stamped header, to be written
+  // back; none when the file is left as it was.
+  std::unique_ptr<traceio::trace_rewrite> file;
+  traceio::header stamped_header;
   // A response file or spectrum named with the traces, passed over: not a
   // failure.
   bool passed_over = false;

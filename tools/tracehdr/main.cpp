@@ -28,7 +28,7 @@ void report(const std::string& name, std::string_view cause) {
 // Draws one trace as an SVG figure; false when the trace cannot be read or
 // the figure cannot be written.
 bool plot_file(const std::string& figure, const std::string& name) {
-  traceio::outcome<traceio::trace> t = traceio::read_trace(name);
+  traceio::outcome<traceio::trace> t = traceio::read_trace(name, traceio::sources::streams_too);
   if (!t.ok()) {
     report(name, tracehdr::read_failure(t.error()));
     return false;
@@ -43,12 +43,12 @@ bool plot_file(const std::string& figure, const std::string& name) {
 // The listing of one file, or the error number of its read.
 traceio::outcome<std::string> listing_of(const std::string& name, const options& o) {
   if (o.statistics) {
-    traceio::outcome<traceio::trace> t = traceio::read_trace(name);
+    traceio::outcome<traceio::trace> t = traceio::read_trace(name, traceio::sources::streams_too);
     if (!t.ok()) return traceio::outcome<std::string>::failure(t.error());
     return name + "\n" + tracehdr::list_header(t->header, o.every_field) +
            tracehdr::sample_statistics(*t);
   }
-  traceio::outcome<traceio::header> h = traceio::read_header(name);
+  traceio::outcome<traceio::header> h = traceio::read_header(name, traceio::sources::streams_too);
   if (!h.ok()) return traceio::outcome<std::string>::failure(h.error());
   if (o.json) return tracehdr::json_object(name, *h, o.only);
   if (!o.only.empty()) return tracehdr::list_fields(name, *h, o.only);

@@ -1,0 +1,64 @@
+#include "traceio/trace_rewrite.h"
+
+#include <unistd.h>
+
+#include "freeform/fixed_text.h"
+#include "traceio/errors.h"
+#include "traceio/trace_reader.h"
+
+namespace traceio {
+namespace {
+
+int lock_error(int error) {
+  return error == posixio::not_a_regular_file ? err_not_regular : err_no_such_file;
+}
+
+// Everything from the descriptor's position to the end of the file.
+int read_to_end(int fd, std::string& into) {
+  char chunk[65536];
+  into.clear();
+  for (;;) {
+    const long long got = posixio::read_fully(fd, chunk, sizeof chunk);
+    if (got < 0) return err_no_such_file;
+    into.append(chunk, static_cast<std::size_t>(got));
+    if (got < static_cast<long long>(sizeof chunk)) return 0;
+  }
+}
+
+}  // namespace
+
+trace_rewrite::trace_rewrite(std::string_view path)
+    : path_(freeform::without_trailing_blanks(path)) {
+  if (const int error = file_.open(path_); error != 0) {
+    error_ = lock_error(error);
+    return;
+  }
+  detail::opened_trace opened;
+  error_ = detail::open_trace_from(file_.fd(), opened);
+  if (error_ == 0) trace_.header = opened.header;
+}
+
+int trace_rewrite::read_rest() {
+  if (error_ != 0) return error_;
+  detail::opened_trace file;
+  int nerr = detail::open_trace_from(file_.fd(), file);
+  if (nerr == 0) {
+    trace_.header = file.header;
+    const auto count = static_cast<std::size_t>(file.header.integer(field::NPTS));
+    nerr = detail::read_section(file, trace_.samples, count);
+    if (nerr == 0 && data_sections(trace_.header) == 2)
+      nerr = detail::read_section(file, trace_.second, count);
+    if (nerr == 0) nerr = read_to_end(file.fd, tail_);
+    trace_.order = file.swapped ? byte_order::swapped : byte_order::machine;
+  }
+  error_ = nerr;
+  return nerr;
+}
+
+trace_write trace_rewrite::write(const traceio::header& h, posixio::replace_mode mode,
+                                 keep_order order) const {
+  return trace_write(path_, h, trace_.samples, trace_.second, mode,
+                     order == keep_order::file ? trace_.order : byte_order::machine, tail_);
+}
+
+}  // namespace traceio
