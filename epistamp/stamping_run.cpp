@@ -14,7 +14,7 @@
 #include "epistamp/event.h"
 #include "epistamp/event_list_reader.h"
 #include "epistamp/origin_time.h"
-#include "epistamp/rewrite_queue.h"
+#include "epistamp/rewrite_batches.h"
 #include "epistamp/run_log.h"
 #include "epistamp/trace_job.h"
 #include "freeform/output.h"
@@ -22,15 +22,11 @@
 #include "freeform/text_file.h"
 #include "posixio/file_io.h"
 #include "posixio/file_size_signal.h"
+#include "traceio/sac.h"
 
 namespace epistamp {
 
 namespace {
-
-// Rewrites under way at a time: enough to keep the disk busy while the
-// run waits for it, few enough to hold their traces in memory.
-constexpr std::size_t rewrites_at_a_time = 8;
-constexpr std::size_t bytes_at_a_time = std::size_t{256} << 20;
 
 bool file_exists(const char* path) {
   struct stat st;
@@ -79,11 +75,10 @@ posixio::exit_status stamping_run(int argc, char** argv) {
                           (log == -ELOOP ? ": it is a symbolic link" : ""));
   log_text(log, run_lines(event));
 
-  rewrite_queue rewrites(rewrites_at_a_time, bytes_at_a_time);
-  for (const std::string& name : names) {
-    rewrites.settle(identity_of(name));
-    rewrites.add(stamp_trace(name, event, origin, log));
-  }
+  // The message file is read once, before the workers share it.
+  if (!names.empty()) traceio::load_messages();
+  rewrite_batches rewrites(event, origin, log);
+  for (const std::string& name : names) rewrites.add(name);
   return rewrites.finish() ? posixio::exit_status::success : posixio::exit_status::failure;
 }
 

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include "epistamp/header_update.h"
-#include "epistamp/run_log.h"
 #include "freeform/fixed_text.h"
 #include "geodesy/header_geometry.h"
 #include "freeform/output.h"
@@ -64,17 +63,15 @@ std::optional<file_identity> identity_of(const std::string& name) {
   const std::string path(freeform::without_trailing_blanks(name));
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-  return file_identity{st.st_dev, st.st_ino};
+  return file_identity{st.st_dev, st.st_ino, st.st_size};
 }
 
 std::string not_stamped(const std::string& name, const std::string& cause) {
   return "epistamp: " + name + ": not stamped: " + cause + "\n";
 }
 
-trace_job stamp_trace(const std::string& name, const event_record& event, const date_time& origin,
-                      int log) {
-  trace_job job{name, name_field(name), identity_of(name), {}, nullptr, {}};
-  traceio::load_messages();
+trace_job stamp_trace(const std::string& name, const event_record& event, const date_time& origin) {
+  trace_job job{name, name_field(name), {}, {}, nullptr, {}};
   const std::string path(freeform::without_trailing_blanks(name));
   if (traceio::is_response_companion(path)) {
     job.report.err("epistamp: " + name + ": " + traceio::response_companion_note + "\n");
@@ -91,9 +88,7 @@ trace_job stamp_trace(const std::string& name, const event_record& event, const 
   traceio::header h = file.trace().header;
   const trace_read values{h.integer(field::NPTS), h.real(field::B), h.real(field::DELTA)};
 
-  std::string log_block;
-  const stamp_result result = update_header(event, origin, job.field, values, h, log_block);
-  log_text(log, log_block);
+  const stamp_result result = update_header(event, origin, job.field, values, h, job.log_block);
   if (result == stamp_result::unequal_years) {
     job.report.out(freeform::format_line("ERROR: unequal years"));
     job.report.err(not_stamped(job.name, "unequal years"));
@@ -101,8 +96,10 @@ trace_job stamp_trace(const std::string& name, const event_record& event, const 
   }
   geodesy::fill_station_event_geometry(h);
   job.report.out(freeform::format_line("writing sac file ", job.field));
-  job.stamped_header = h;
   job.file = std::make_unique<traceio::trace_rewrite>(std::move(file));
+  job.write.emplace(job.file->write(h, posixio::replace_mode::user_file,
+                                    traceio::trace_rewrite::keep_order::machine,
+                                    posixio::data_sync::by_caller));
   return job;
 }
 

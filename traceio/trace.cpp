@@ -63,7 +63,7 @@ std::vector<std::uint32_t> swapped_words(const void* words, std::size_t count) {
 
 trace_write::trace_write(std::string_view path, const header& h, std::span<const float> samples,
                          std::span<const float> second, posixio::replace_mode mode,
-                         byte_order order, std::string_view tail) {
+                         byte_order order, std::string_view tail, posixio::data_sync sync) {
   std::int32_t npts = h.integer(field::NPTS);
   if (npts < 0) {
     error_ = err_no_npts;
@@ -93,7 +93,7 @@ trace_write::trace_write(std::string_view path, const header& h, std::span<const
     }
   }
   file_.emplace(std::string(freeform::without_trailing_blanks(path)),
-                std::span<const posixio::byte_span>(pieces), mode);
+                std::span<const posixio::byte_span>(pieces), mode, sync);
   take_result(file_->result());
 }
 
@@ -110,6 +110,12 @@ void trace_write::take_result(posixio::replace_result result) {
       break;
   }
   system_error_ = file_->error();
+}
+
+int trace_write::sync_data() {
+  if (error_ != 0 || !file_) return error_;
+  take_result(file_->sync_data());
+  return error_;
 }
 
 int trace_write::commit() {

@@ -84,8 +84,11 @@ class trace_write {
  public:
   trace_write(std::string_view path, const header& h, std::span<const float> samples,
               std::span<const float> second, posixio::replace_mode mode,
-              byte_order order = byte_order::machine, std::string_view tail = {});
+              byte_order order = byte_order::machine, std::string_view tail = {},
+              posixio::data_sync sync = posixio::data_sync::at_once);
   int error() const { return error_; }
+  // For data_sync::by_caller: syncs the new file; 0 or the error (115).
+  int sync_data();
   int system_error() const { return system_error_; }
   // 0 when the trace is in place; the directory must then still be synced
   // for the rename to be durable.

@@ -33,17 +33,20 @@ trace_rewrite::trace_rewrite(std::string_view path)
     error_ = lock_error(error);
     return;
   }
-  detail::opened_trace opened;
-  error_ = detail::open_trace_from(file_.fd(), opened);
-  if (error_ == 0) trace_.header = opened.header;
+  opened_ = std::make_unique<detail::opened_trace>();
+  error_ = detail::open_trace_from(file_.fd(), *opened_);
+  if (error_ == 0) trace_.header = opened_->header;
 }
 
+trace_rewrite::~trace_rewrite() = default;
+trace_rewrite::trace_rewrite(trace_rewrite&&) noexcept = default;
+trace_rewrite& trace_rewrite::operator=(trace_rewrite&&) noexcept = default;
+
 int trace_rewrite::read_rest() {
-  if (error_ != 0) return error_;
-  detail::opened_trace file;
-  int nerr = detail::open_trace_from(file_.fd(), file);
-  if (nerr == 0) {
-    trace_.header = file.header;
+  if (error_ != 0 || !opened_) return error_;
+  detail::opened_trace& file = *opened_;
+  int nerr = 0;
+  {
     const auto count = static_cast<std::size_t>(file.header.integer(field::NPTS));
     nerr = detail::read_section(file, trace_.samples, count);
     if (nerr == 0 && data_sections(trace_.header) == 2)
@@ -51,14 +54,15 @@ int trace_rewrite::read_rest() {
     if (nerr == 0) nerr = read_to_end(file.fd, tail_);
     trace_.order = file.swapped ? byte_order::swapped : byte_order::machine;
   }
+  opened_.reset();  // the lock stays with file_
   error_ = nerr;
   return nerr;
 }
 
 trace_write trace_rewrite::write(const traceio::header& h, posixio::replace_mode mode,
-                                 keep_order order) const {
+                                 keep_order order, posixio::data_sync sync) const {
   return trace_write(path_, h, trace_.samples, trace_.second, mode,
-                     order == keep_order::file ? trace_.order : byte_order::machine, tail_);
+                     order == keep_order::file ? trace_.order : byte_order::machine, tail_, sync);
 }
 
 }  // namespace traceio

@@ -3,6 +3,7 @@
 // locked for the whole read-modify-write, so that two rewriters of one
 // file take turns and neither loses the other's change; read whole,
 // including any bytes after its data sections, which the new file keeps.
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -12,12 +13,19 @@
 
 namespace traceio {
 
+namespace detail {
+struct opened_trace;
+}
+
 class trace_rewrite {
  public:
   // Opens and locks the file (waiting for another rewriter) and reads its
   // header. error(): 0, 108 (cannot be opened or read), 1383 (not a
   // regular file), or an error of read_header.
   explicit trace_rewrite(std::string_view path);
+  ~trace_rewrite();
+  trace_rewrite(trace_rewrite&&) noexcept;
+  trace_rewrite& operator=(trace_rewrite&&) noexcept;
 
   int error() const { return error_; }
   const traceio::header& header() const { return trace_.header; }
@@ -35,11 +43,13 @@ class trace_rewrite {
   // own byte order, or the machine's.
   enum class keep_order { file, machine };
   trace_write write(const traceio::header& h, posixio::replace_mode mode,
-                    keep_order order = keep_order::file) const;
+                    keep_order order = keep_order::file,
+                    posixio::data_sync sync = posixio::data_sync::at_once) const;
 
  private:
   std::string path_;
   posixio::locked_file file_;
+  std::unique_ptr<detail::opened_trace> opened_;  // positioned after the header
   traceio::trace trace_;
   std::string tail_;
   int error_ = 0;
