@@ -17,4 +17,11 @@ void end_run(exit_status status, std::string_view message) {
   std::exit(static_cast<int>(status));
 }
 
+void end_run(const run_end& end) {
+  if (!end.output.empty()) {
+    std::fputs(end.output.c_str(), stdout);
+  }
+  end_run(end.status, end.message);
+}
+
 }  // namespace posixio
