@@ -1,5 +1,6 @@
 #include "epistamp/rewrite_batches.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -45,9 +46,29 @@ void rewrite_batches::add(const std::string& name) {
   if (names_.size() >= files_in_a_batch) run_batch();
 }
 
+// The files of a batch locked one after the other in the order of their
+// device and inode, with no other lock held: two runs that share files
+// then never wait for each other.
+void rewrite_batches::lock_files(std::vector<posixio::locked_file>& files, std::vector<int>& errors) const {
+  std::vector<std::size_t> order(names_.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  auto key = [this](std::size_t i) {
+    const std::optional<file_identity>& id = identities_[i];
+    return id ? std::make_pair(id->device, id->inode) : std::make_pair(dev_t{0}, ino_t{0});
+  };
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
+  for (std::size_t i : order)
+    errors[i] = files[i].open(std::string(freeform::without_trailing_blanks(names_[i])));
+}
+
 void rewrite_batches::run_batch() {
+  std::vector<posixio::locked_file> files(names_.size());
+  std::vector<int> open_errors(names_.size(), 0);
+  lock_files(files, open_errors);
   std::vector<std::optional<trace_job>> jobs(names_.size());
-  pool_.run(jobs.size(), [&](std::size_t i) { jobs[i].emplace(stamp_trace(names_[i], event_, origin_)); });
+  pool_.run(jobs.size(), [&](std::size_t i) {
+    jobs[i].emplace(stamp_trace(names_[i], event_, origin_, std::move(files[i]), open_errors[i]));
+  });
   pool_.run(jobs.size(), [&](std::size_t i) {
     if (jobs[i]->write) jobs[i]->write->sync_data();
   });

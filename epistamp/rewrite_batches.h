@@ -1,5 +1,6 @@
 #pragma once
-// The rewrites of a run, in batches of files. A pool of workers reads,
+// The rewrites of a run, in batches of files. The files of a batch are
+// locked first, in one fixed order (see lock_files). A pool of workers reads,
 // stamps and writes the new files of a batch side by side, then syncs
 // them side by side, so that the disk takes their syncs together; the run
 // then appends the batch's log blocks under one lock of the log, puts the
@@ -17,6 +18,7 @@
 #include "epistamp/event.h"
 #include "epistamp/trace_job.h"
 #include "epistamp/worker_pool.h"
+#include "posixio/locked_file.h"
 
 namespace epistamp {
 
@@ -34,6 +36,7 @@ class rewrite_batches {
 
  private:
   void run_batch();
+  void lock_files(std::vector<posixio::locked_file>& files, std::vector<int>& errors) const;
   // What the run says about a job whose new file was put in place (nerr
   // 0) or not.
   void report(trace_job& job, int nerr);

@@ -70,7 +70,8 @@ std::string not_stamped(const std::string& name, const std::string& cause) {
   return "epistamp: " + name + ": not stamped: " + cause + "\n";
 }
 
-trace_job stamp_trace(const std::string& name, const event_record& event, const date_time& origin) {
+trace_job stamp_trace(const std::string& name, const event_record& event, const date_time& origin,
+                      posixio::locked_file locked, int open_error) {
   trace_job job{name, name_field(name), {}, {}, nullptr, {}};
   const std::string path(freeform::without_trailing_blanks(name));
   if (traceio::is_response_companion(path)) {
@@ -79,7 +80,7 @@ trace_job stamp_trace(const std::string& name, const event_record& event, const 
     return job;
   }
   // Locked until the rewrite is in place: another rewriter waits.
-  traceio::trace_rewrite file(path);
+  traceio::trace_rewrite file(path, std::move(locked), open_error);
   if (!may_be_stamped(job, path, file)) return job;
   if (file.read_rest() != 0) {
     read_failed(job, path, file.error());

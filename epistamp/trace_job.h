@@ -12,6 +12,7 @@
 #include "epistamp/event.h"
 #include "epistamp/file_report.h"
 #include "epistamp/name_field.h"
+#include "posixio/locked_file.h"
 #include "traceio/trace_rewrite.h"
 
 namespace epistamp {
@@ -43,13 +44,15 @@ struct trace_job {
   bool passed_over = false;
 };
 
-// Reads the trace, stamps it (with distance and azimuths where the station's
+// Reads the trace from the file the caller has locked (open_error: what
+// its open gave), stamps it (with distance and azimuths where the station's
 // coordinates are known), gives its block for the log and writes its new
 // file beside it. The job's report holds what the terminal is told up to
 // "writing sac file"; a trace that cannot be read, is too long, is not a
 // time series or has a reference time in another year than the event is
 // not stamped.
-trace_job stamp_trace(const std::string& name, const event_record& event, const date_time& origin);
+trace_job stamp_trace(const std::string& name, const event_record& event, const date_time& origin,
+                      posixio::locked_file locked, int open_error);
 
 // The lines for a file that is not stamped: on the error stream
 // "epistamp: NAME: not stamped: CAUSE".

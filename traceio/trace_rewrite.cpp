@@ -29,8 +29,17 @@ int read_to_end(int fd, std::string& into) {
 
 trace_rewrite::trace_rewrite(std::string_view path)
     : path_(freeform::without_trailing_blanks(path)) {
-  if (const int error = file_.open(path_); error != 0) {
-    error_ = lock_error(error);
+  read_header(file_.open(path_));
+}
+
+trace_rewrite::trace_rewrite(std::string_view path, posixio::locked_file file, int open_error)
+    : path_(freeform::without_trailing_blanks(path)), file_(std::move(file)) {
+  read_header(open_error);
+}
+
+void trace_rewrite::read_header(int open_error) {
+  if (open_error != 0 || file_.fd() < 0) {
+    error_ = lock_error(open_error);
     return;
   }
   opened_ = std::make_unique<detail::opened_trace>();

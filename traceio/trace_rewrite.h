@@ -23,6 +23,11 @@ class trace_rewrite {
   // header. error(): 0, 108 (cannot be opened or read), 1383 (not a
   // regular file), or an error of read_header.
   explicit trace_rewrite(std::string_view path);
+  // The same for a file the caller has opened and locked already (a
+  // program that locks several files takes their locks in one order, so
+  // that two such programs never wait for each other); open_error is what
+  // its open gave.
+  trace_rewrite(std::string_view path, posixio::locked_file file, int open_error);
   ~trace_rewrite();
   trace_rewrite(trace_rewrite&&) noexcept;
   trace_rewrite& operator=(trace_rewrite&&) noexcept;
@@ -50,6 +55,7 @@ class trace_rewrite {
   std::string path_;
   posixio::locked_file file_;
   std::unique_ptr<detail::opened_trace> opened_;  // positioned after the header
+  void read_header(int open_error);
   traceio::trace trace_;
   std::string tail_;
   int error_ = 0;

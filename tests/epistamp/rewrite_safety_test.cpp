@@ -67,6 +67,46 @@ TEST_F(Stamping, FifoOrDeviceAmongTheTracesIsNotARegularFileAndTheRunGoesOn) {
   EXPECT_EQ(trace_file_of(contents("a.sac")), trace_file_of(stamped(input, origin_2004, 10.0f, 59.5f).bytes()));
 }
 
+// Two runs over the same 40 files, one in the other's reverse order: each
+// holds the locks of a batch while it waits for the next, so they must
+// take them in one order or wait for each other for ever.
+TEST_F(Stamping, TwoRunsOverOneSetOfFilesInOppositeOrdersBothFinish) {
+  const sac_bytes input = velocity_trace();
+  std::string forward, backward;
+  for (int i = 0; i < 40; ++i) {
+    std::string name = "t";
+    name += std::to_string(i);
+    name += ".sac";
+    input.write(path(name));
+    forward += ' ';
+    forward += name;
+    backward.insert(0, name);
+    backward.insert(0, 1, ' ');
+  }
+  put("event.list", event_list);
+  testsupport::run_options o;
+  std::string script = "timeout 60 \"$0\"";
+  script += forward;
+  script += " > /dev/null & a=$!; timeout 60 \"$0\"";
+  script += backward;
+  script += " > /dev/null & b=$!; wait $a && wait $b";
+  o.args = {"-c", script, EPISTAMP_BIN};
+  o.cwd = dir.path();
+  o.set_env = {{"SACAUX", testsupport::sacaux_dir()}};
+
+  auto r = testsupport::run_program("/bin/sh", o);
+
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  for (int i = 0; i < 40; ++i) {
+    std::string name = "t";
+    name += std::to_string(i);
+    const std::string bytes = contents(name + ".sac");
+    EXPECT_EQ(testsupport::real_at(bytes, 4 * word::B), 10.0f) << i;
+    EXPECT_EQ(testsupport::real_at(bytes, 4 * word::EVLA), -35.5f) << i;
+  }
+}
+
 TEST_F(Stamping, LinkAtTheLogIsRefusedAndNamed) {
   testsupport::temp_dir elsewhere;
   const std::string target = elsewhere.file("other.log");
