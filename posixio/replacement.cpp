@@ -158,12 +158,7 @@ replacement::replacement(const std::string& path, std::span<const byte_span> pie
 replace_result replacement::sync_data() {
   if (result_ != replace_result::ok || !sync_pending_) return result_;
   sync_pending_ = false;
-  if (::fsync(fd_) != 0) {
-    fail(replace_result::write_failed);
-    return result_;
-  }
-  // The name it needs for the rename, while other files are still syncing.
-  if (temp_name_.empty() && !give_a_name()) fail(replace_result::cannot_create);
+  if (::fsync(fd_) != 0) fail(replace_result::write_failed);
   return result_;
 }
 

@@ -68,9 +68,7 @@ class replacement {
   int fd() const { return fd_; }
 
   // For data_sync::by_caller: syncs the new content (write_failed when it
-  // cannot be) and gives an unnamed temporary file its name beside the
-  // file, so that commit() is a rename alone; nothing for the other. The
-  // result so far.
+  // cannot be); nothing for the other. The result so far.
   replace_result sync_data();
   // Puts the new content in place; the result of the whole replacement.
   replace_result commit();
