@@ -1,6 +1,8 @@
-// epistamp on 50 traces of 1,000,000 samples (4 MB each) with the bundled
-// eqinfo, against copying the same files with cp followed by one sync: the
-// least a durable rewrite of that much data costs on this file system.
+// epistamp with the bundled eqinfo on 500 traces of 10,000 samples (40 KB
+// each) and on 50 traces of 1,000,000 samples (4 MB each), against copying
+// the same files with cp followed by one sync: the least a durable rewrite
+// of that much data costs on this file system. The counter
+// epistamp_per_cp_sync of each is its ratio.
 // Each iteration makes the traces afresh and flushes them to disk before
 // either timed part, so that both start from a clean page cache and the
 // sync of the copy waits only for the copy. The benchmark's time is
@@ -24,12 +26,9 @@
 
 namespace {
 
-constexpr int trace_count = 50;
-constexpr int trace_samples = 1000000;
-
 class stamping_workspace {
  public:
-  stamping_workspace()
+  stamping_workspace(int trace_count, int trace_samples)
       : traces_(bench::make_directory(dir_.file("traces"))),
         copies_(bench::make_directory(dir_.file("copies"))),
         trace_(bench::record_of_length(trace_samples)),
@@ -38,7 +37,7 @@ class stamping_workspace {
     ::setenv("SACAUX", bench::source_file("traceio").c_str(), 1);
     for (int i = 0; i < trace_count; ++i) {
       const std::string number = std::to_string(i);
-      names_.push_back("COLA" + std::string(2 - number.size(), '0') + number + ".sac");
+      names_.push_back("COLA" + std::string(3 - number.size(), '0') + number + ".sac");
     }
   }
 
@@ -82,7 +81,7 @@ class stamping_workspace {
 void BM_EpistampAgainstCopy(benchmark::State& state) {
   std::optional<stamping_workspace> made;
   try {
-    made.emplace();
+    made.emplace(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
     return;
@@ -109,6 +108,11 @@ void BM_EpistampAgainstCopy(benchmark::State& state) {
   state.counters["cp_sync_ms"] = Counter(1e3 * copying, Counter::kAvgIterations);
   state.counters["epistamp_per_cp_sync"] = copying > 0.0 ? stamping / copying : 0.0;
 }
-BENCHMARK(BM_EpistampAgainstCopy)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EpistampAgainstCopy)
+    ->ArgNames({"files", "samples"})
+    ->Args({500, 10000})
+    ->Args({50, 1000000})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 namespace epistamp {
 
-std::vector<std::string> trace_names(int argc, char** argv) {
+std::variant<std::vector<std::string>, posixio::run_end> trace_names(int argc, char** argv) {
   std::vector<std::string> names;
   bool options_done = false;
   for (int i = 1; i < argc; ++i) {
@@ -19,9 +19,9 @@ std::vector<std::string> trace_names(int argc, char** argv) {
     if (option == posixio::common_option::end_of_options)
       options_done = true;
     else if (option == posixio::common_option::none)
-      posixio::end_with_usage(usage_text);
+      return posixio::usage_error(usage_text);
     else
-      posixio::answer_common_option(option, "epistamp", usage_text);
+      return posixio::common_option_answer(option, "epistamp", usage_text);
   }
   return names;
 }

@@ -1,5 +1,7 @@
 #include "epistamp/date_time.h"
 
+#include <cmath>
+
 #include "freeform/output.h"
 
 namespace epistamp {
@@ -18,6 +20,26 @@ int days_in_month(int month, int year) {
 float difference(int a, int b) {
   return static_cast<float>(static_cast<long long>(a) - static_cast<long long>(b));
 }
+// Days from a fixed day to the first of January of the year, with the leap
+// rule of jul; floor divisions, so that years before it count too.
+long long days_before(long long year) {
+  const long long leap_years_before = year > 0 ? (year + 3) / 4 : year / 4;
+  return 365 * year + leap_years_before;
+}
+
+float seconds_of(const date_time& t) {
+  return static_cast<float>(t[4]) + 0.001f * static_cast<float>(t[5]);
+}
+
+// t1 - t2 in the order of ddttm, for a given difference of days.
+float difference_for_days(const date_time& t1, const date_time& t2, long long days) {
+  float dt = seconds_of(t1) - seconds_of(t2);
+  dt = dt + 60.0f * difference(t1[3], t2[3]);
+  dt = dt + 3600.0f * difference(t1[2], t2[2]);
+  dt = dt + 86400.0f * static_cast<float>(days);
+  return dt;
+}
+
 }  // namespace
 
 void jul(const int& year, const int& month, const int& day, int& jday) {
@@ -31,12 +53,19 @@ void ddttm(const date_time& t1, const date_time& t2, float& dt) {
     dt = 0.0f;
     return;
   }
-  const float s1 = static_cast<float>(t1[4]) + 0.001f * static_cast<float>(t1[5]);
-  const float s2 = static_cast<float>(t2[4]) + 0.001f * static_cast<float>(t2[5]);
-  dt = s1 - s2;
-  dt = dt + 60.0f * difference(t1[3], t2[3]);
-  dt = dt + 3600.0f * difference(t1[2], t2[2]);
-  dt = dt + 86400.0f * difference(t1[1], t2[1]);
+  dt = difference_for_days(t1, t2, static_cast<long long>(t1[1]) - t2[1]);
+}
+
+std::optional<float> difference_within_a_year(const date_time& t1, const date_time& t2) {
+  if (t1[0] == t2[0]) return difference_for_days(t1, t2, static_cast<long long>(t1[1]) - t2[1]);
+  const long long days = days_before(t1[0]) + t1[1] - (days_before(t2[0]) + t2[1]);
+  const double seconds = 86400.0 * static_cast<double>(days) +
+                         3600.0 * (static_cast<double>(t1[2]) - t2[2]) +
+                         60.0 * (static_cast<double>(t1[3]) - t2[3]) +
+                         (static_cast<double>(t1[4]) - t2[4]) +
+                         0.001 * (static_cast<double>(t1[5]) - t2[5]);
+  if (!(std::fabs(seconds) <= 366.0 * 86400.0)) return std::nullopt;
+  return difference_for_days(t1, t2, days);
 }
 
 }  // namespace epistamp

@@ -2,6 +2,7 @@
 // Calendar dates as days of the year, and differences of date-times in
 // seconds, carried in 32-bit floats.
 #include <array>
+#include <optional>
 
 namespace epistamp {
 
@@ -18,5 +19,11 @@ void jul(const int& year, const int& month, const int& day, int& jday);
 // different years "ERROR: unequal years" goes to standard output and dt is
 // 0.0.
 void ddttm(const date_time& t1, const date_time& t2, float& dt);
+
+// t1 - t2 in seconds, as ddttm computes it, also across New Year: the
+// difference of days counts the days of the years between. Of different
+// years, nothing when the two lie more than 366 days apart (a year read
+// wrongly, or undefined). Nothing is written.
+std::optional<float> difference_within_a_year(const date_time& t1, const date_time& t2);
 
 }  // namespace epistamp

@@ -28,14 +28,15 @@ stamp_result update_header(const event_record& event, const date_time& origin,
   log_block += freeform::format_line(name, ": inserted origin time:");
   log_block += time_line(origin);
 
-  // ddttm would say "ERROR: unequal years" at once; the caller says it in
-  // the order of the files.
-  if (header_time[0] != origin[0]) {
+  // Across New Year the shift is the true difference; times farther apart
+  // than a year can be are not believed. The caller says "ERROR: unequal
+  // years" in the order of the files.
+  const std::optional<float> shift = difference_within_a_year(header_time, origin);
+  if (!shift) {
     log_block += freeform::format_line(name, ": not stamped: unequal years");
     return stamp_result::unequal_years;
   }
-  float dt = 0.0f;
-  ddttm(header_time, origin, dt);
+  const float dt = *shift;
 
   h.set_real(field::O, 0.0f);
   const float begin = read.begin + dt;

@@ -20,9 +20,10 @@ struct trace_read {
 };
 
 // Changes the header and appends the trace's lines for the log to
-// log_block. When the trace's reference year is not the event's, stops
-// after the time lines with a line saying the trace is not stamped; the
-// header is then not to be written. Writes nothing to the terminal: the
+// log_block. When the trace's reference time lies more than 366 days from
+// the origin time (another year than the event's, not just across New
+// Year), stops after the time lines with a line saying the trace is not
+// stamped; the header is then not to be written. Writes nothing to the terminal: the
 // caller reports unequal years.
 stamp_result update_header(const event_record& event, const date_time& origin,
                            const name_field& name, const trace_read& read, traceio::header& h,

@@ -29,7 +29,11 @@ class log_lock {
 
 }  // namespace
 
-int open_log() { return ::open(log_name, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666); }
+int open_log() {
+  // A link planted at the name would send the run's lines elsewhere.
+  const int fd = ::open(log_name, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+  return fd >= 0 ? fd : -errno;
+}
 
 bool append_to_log(int fd, std::string_view text) {
   const log_lock whole_piece(fd);

@@ -10,7 +10,8 @@ namespace epistamp {
 
 inline constexpr const char* log_name = "epistamp.log";
 
-// The log opened for appending, created when missing; -1 when it cannot be.
+// The log opened for appending, created when missing, never through a
+// symbolic link; minus the errno when it cannot be (-ELOOP for a link).
 int open_log();
 
 // False when the text could not be written in full.

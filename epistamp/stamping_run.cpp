@@ -2,8 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "epistamp/command_line.h"
@@ -12,38 +16,38 @@
 #include "epistamp/event.h"
 #include "epistamp/event_list_reader.h"
 #include "epistamp/origin_time.h"
-#include "epistamp/rewrite_queue.h"
+#include "epistamp/rewrite_batches.h"
 #include "epistamp/run_log.h"
 #include "epistamp/trace_job.h"
 #include "freeform/output.h"
-#include "freeform/stop.h"
 #include "freeform/text_file.h"
 #include "posixio/file_io.h"
 #include "posixio/file_size_signal.h"
+#include "traceio/sac.h"
 
 namespace epistamp {
 
 namespace {
-
-// Rewrites under way at a time: enough to keep the disk busy while the
-// run waits for it, few enough to hold their traces in memory.
-constexpr std::size_t rewrites_at_a_time = 8;
-constexpr std::size_t bytes_at_a_time = std::size_t{256} << 20;
 
 bool file_exists(const char* path) {
   struct stat st;
   return ::stat(path, &st) == 0;
 }
 
-event_record read_event(const char* list) {
+posixio::run_end input_error(std::string message) {
+  return {posixio::exit_status::input_error, std::move(message), {}};
+}
+
+// The event of the list, or the end of the run when it cannot be read.
+std::variant<event_record, posixio::run_end> read_event(const char* list) {
   std::string text;
   if (!freeform::read_text_file(list, text))
-    freeform::input_error(std::string("epistamp: cannot open \"") + list + "\"");
+    return input_error(std::string("epistamp: cannot open \"") + list + "\"");
   event_record event;
   std::string problem;
   const bool ok = std::string_view(list) == "event.list" ? read_event_list(text, event, problem)
                                                          : read_eqinfo(text, event, problem);
-  if (!ok) freeform::input_error("epistamp: " + problem);
+  if (!ok) return input_error("epistamp: " + problem);
   return event;
 }
 
@@ -56,8 +60,10 @@ std::string run_lines(const event_record& e) {
 
 }  // namespace
 
-posixio::exit_status stamping_run(int argc, char** argv) {
-  const std::vector<std::string> names = trace_names(argc, argv);
+posixio::run_end stamping_run(int argc, char** argv) {
+  auto command_line = trace_names(argc, argv);
+  if (auto* end = std::get_if<posixio::run_end>(&command_line)) return *end;
+  const std::vector<std::string>& names = std::get<std::vector<std::string>>(command_line);
   // Beyond a file-size limit a write then fails and is reported, instead of
   // ending the run halfway.
   const posixio::file_size_signal_ignored for_the_whole_run;
@@ -66,22 +72,28 @@ posixio::exit_status stamping_run(int argc, char** argv) {
   const bool have_eqinfo = file_exists("eqinfo");
   if (!have_event_list && !have_eqinfo) {
     freeform::say("create \"event.list\" or \"eqinfo (NEIC)\" first");
-    return posixio::exit_status::success;
+    return {};
   }
-  const event_record event = read_event(have_event_list ? "event.list" : "eqinfo");
+  auto read = read_event(have_event_list ? "event.list" : "eqinfo");
+  if (auto* end = std::get_if<posixio::run_end>(&read)) return *end;
+  const event_record event = std::get<event_record>(read);
   const date_time origin = origin_time_of(event);
 
   const int log = open_log();
   if (log < 0)
-    freeform::input_error(std::string("epistamp: cannot open \"") + log_name + "\" for appending");
+    return input_error(std::string("epistamp: cannot open \"") + log_name + "\" for appending" +
+                       (log == -ELOOP ? ": it is a symbolic link" : ""));
   log_text(log, run_lines(event));
 
-  rewrite_queue rewrites(rewrites_at_a_time, bytes_at_a_time);
-  for (const std::string& name : names) {
-    rewrites.settle(identity_of(name));
-    rewrites.add(stamp_trace(name, event, origin, log));
+  // The message file is read once, before the workers share it.
+  if (!names.empty()) {
+    if (posixio::status loaded = traceio::load_messages(); !loaded.ok())
+      return {loaded.error().status, loaded.error().message, {}};
   }
-  return rewrites.finish() ? posixio::exit_status::success : posixio::exit_status::failure;
+  rewrite_batches rewrites(event, origin, log);
+  for (const std::string& name : names) rewrites.add(name);
+  if (rewrites.finish()) return {};
+  return {posixio::exit_status::failure, {}, {}};
 }
 
 }  // namespace epistamp

@@ -5,10 +5,11 @@
 
 namespace epistamp {
 
-// The exit status: success when every named file was stamped and written
-// (and when there is no event list), failure when one of them was not. An
-// event list that cannot be read, or a log that cannot be opened, ends the
-// run at once with an input error.
-posixio::exit_status stamping_run(int argc, char** argv);
+// How the run ends, for main to carry out: success when every named file
+// was stamped and written (and when there is no event list), failure when
+// one of them was not. A bad option, an event list that cannot be read or a
+// log that cannot be opened end it at once with an input error and its
+// message; -h and -V with their answer.
+posixio::run_end stamping_run(int argc, char** argv);
 
 }  // namespace epistamp

@@ -3,11 +3,12 @@
 #include <sys/stat.h>
 
 #include "epistamp/header_update.h"
-#include "epistamp/run_log.h"
 #include "freeform/fixed_text.h"
+#include "geodesy/header_geometry.h"
 #include "freeform/output.h"
-#include "posixio/failure.h"
+#include "traceio/response_companion.h"
 #include "traceio/sac.h"
+#include "traceio/trace_rewrite.h"
 
 namespace epistamp {
 namespace {
@@ -34,22 +35,22 @@ void read_failed(trace_job& job, const std::string& path, int nerr) {
 
 // The header checks of a read, in the order the trace-file layer makes
 // them; false when the trace is not to be read whole.
-bool may_be_stamped(trace_job& job, const std::string& path) {
-  traceio::outcome<traceio::header> h = traceio::read_header(path);
-  if (!h.ok()) {
-    read_failed(job, path, h.error());
+bool may_be_stamped(trace_job& job, const std::string& path, const traceio::trace_rewrite& file) {
+  if (file.error() != 0) {
+    read_failed(job, path, file.error());
     return false;
   }
-  if (!traceio::is_evenly_spaced(*h)) {
+  const traceio::header& h = file.header();
+  if (!traceio::is_evenly_spaced(h)) {
     read_failed(job, path, traceio::err_not_evenly);
     return false;
   }
-  if (h->integer(field::NPTS) > max_samples) {
+  if (h.integer(field::NPTS) > max_samples) {
     job.report.out(freeform::format_line("ERROR: more than 20000000 samples, not stamped: ", job.field));
     job.report.err(not_stamped(job.name, "more than 20000000 samples"));
     return false;
   }
-  if (!is_time_series(*h)) {
+  if (!is_time_series(h)) {
     job.report.err(not_stamped(job.name, "not a time series"));
     return false;
   }
@@ -62,7 +63,7 @@ std::optional<file_identity> identity_of(const std::string& name) {
   const std::string path(freeform::without_trailing_blanks(name));
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-  return file_identity{st.st_dev, st.st_ino};
+  return file_identity{st.st_dev, st.st_ino, st.st_size};
 }
 
 std::string not_stamped(const std::string& name, const std::string& cause) {
@@ -70,29 +71,36 @@ std::string not_stamped(const std::string& name, const std::string& cause) {
 }
 
 trace_job stamp_trace(const std::string& name, const event_record& event, const date_time& origin,
-                      int log) {
-  trace_job job{name, name_field(name), identity_of(name), {}, std::nullopt};
-  if (posixio::status loaded = traceio::load_messages(); !loaded.ok()) throw posixio::run_ended{loaded.error()};
+                      posixio::locked_file locked, int open_error) {
+  trace_job job{name, name_field(name), {}, {}, nullptr, {}};
   const std::string path(freeform::without_trailing_blanks(name));
-  if (!may_be_stamped(job, path)) return job;
-  traceio::outcome<traceio::trace> read = traceio::read_trace(path);
-  if (!read.ok()) {
-    read_failed(job, path, read.error());
+  if (traceio::is_response_companion(path)) {
+    job.report.err("epistamp: " + name + ": " + traceio::response_companion_note + "\n");
+    job.passed_over = true;
     return job;
   }
-  traceio::header& h = read->header;
+  // Locked until the rewrite is in place: another rewriter waits.
+  traceio::trace_rewrite file(path, std::move(locked), open_error);
+  if (!may_be_stamped(job, path, file)) return job;
+  if (file.read_rest() != 0) {
+    read_failed(job, path, file.error());
+    return job;
+  }
+  traceio::header h = file.trace().header;
   const trace_read values{h.integer(field::NPTS), h.real(field::B), h.real(field::DELTA)};
 
-  std::string log_block;
-  const stamp_result result = update_header(event, origin, job.field, values, h, log_block);
-  log_text(log, log_block);
+  const stamp_result result = update_header(event, origin, job.field, values, h, job.log_block);
   if (result == stamp_result::unequal_years) {
     job.report.out(freeform::format_line("ERROR: unequal years"));
     job.report.err(not_stamped(job.name, "unequal years"));
     return job;
   }
+  geodesy::fill_station_event_geometry(h);
   job.report.out(freeform::format_line("writing sac file ", job.field));
-  job.stamped = std::move(*read);
+  job.file = std::make_unique<traceio::trace_rewrite>(std::move(file));
+  job.write.emplace(job.file->write(h, posixio::replace_mode::user_file,
+                                    traceio::trace_rewrite::keep_order::machine,
+                                    posixio::data_sync::by_caller));
   return job;
 }
 

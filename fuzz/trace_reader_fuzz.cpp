@@ -36,7 +36,8 @@ traceio::outcome<traceio::trace> read_through_pipe(const std::uint8_t* data, std
   const posixio::byte_span piece{data, size};
   if (!posixio::write_all(ends[1], std::span(&piece, 1))) std::abort();
   ::close(ends[1]);
-  traceio::outcome<traceio::trace> read = traceio::read_trace("/proc/self/fd/" + std::to_string(ends[0]));
+  traceio::outcome<traceio::trace> read = traceio::read_trace("/proc/self/fd/" + std::to_string(ends[0]),
+                                                                  traceio::sources::streams_too);
   ::close(ends[0]);
   return read;
 }

@@ -19,6 +19,7 @@
 #include "instcor/memory_budget.h"
 #include "instcor/trace_job.h"
 #include "posixio/file_io.h"
+#include "traceio/response_companion.h"
 #include "traceio/trace.h"
 
 namespace instcor {
@@ -58,19 +59,6 @@ int processors() {
   if (::sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
   const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
   return online > 0 ? static_cast<int>(online) : 1;
-}
-
-// A glob such as *.BHZ also names the response files and evalresp's
-// spectra of the channel (RESP.IU.COLA.00.BHZ, SPECTRA.IU.COLA.00.BHZ):
-// they are passed over, not counted as traces that failed.
-bool is_response_companion(const std::string& name) {
-  const std::string file = fs::path(name).filename().string();
-  bool companion = false;
-  for (const char* prefix : {"RESP.", "SPECTRA.", "SPECTRE.", "AMP.", "PHASE."})
-    companion = companion || file.starts_with(prefix);
-  if (!companion) return false;
-  const int error = traceio::read_header(name).error();
-  return error == traceio::err_not_sac || error == traceio::err_short_file;
 }
 
 void put(FILE* stream, const std::string& text) {
@@ -160,7 +148,7 @@ class batch {
 
   trace_report correct_named(std::size_t i) {
     const std::string& trace = options_.traces[i];
-    if (is_response_companion(trace)) {
+    if (traceio::is_response_companion(trace)) {
       trace_report skipped;
       skipped.skipped = true;
       return skipped;

@@ -17,7 +17,7 @@ constexpr std::size_t looked_at = 8192 + 64;
 
 bool is_miniseed_file(std::string_view path) {
   const std::string name(freeform::without_trailing_blanks(path));
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat st;
   std::string first(looked_at, '\0');

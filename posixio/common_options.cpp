@@ -29,18 +29,26 @@ bool looks_like_option(std::string_view argument) {
 
 std::string_view project_version() { return SEISMO_TOOLS_VERSION; }
 
-void answer_common_option(common_option option, std::string_view program, std::string_view usage) {
+run_end common_option_answer(common_option option, std::string_view program, std::string_view usage) {
+  run_end end;
   if (option == common_option::version)
-    write_all(1, std::string(program) + " (seismo-tools) " + std::string(project_version()) + "\n");
+    end.output = std::string(program) + " (seismo-tools) " + std::string(project_version()) + "\n";
   else
-    write_all(1, with_line_end(usage));
+    end.output = with_line_end(usage);
+  return end;
+}
+
+run_end usage_error(std::string_view usage) {
+  std::string text = with_line_end(usage);
+  text.pop_back();
+  return {exit_status::input_error, text, {}};
+}
+
+void answer_common_option(common_option option, std::string_view program, std::string_view usage) {
+  write_all(1, common_option_answer(option, program, usage).output);
   end_run(exit_status::success);
 }
 
-void end_with_usage(std::string_view usage) {
-  std::string text = with_line_end(usage);
-  text.pop_back();
-  end_run(exit_status::input_error, text);
-}
+void end_with_usage(std::string_view usage) { end_run(usage_error(usage)); }
 
 }  // namespace posixio

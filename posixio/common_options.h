@@ -4,6 +4,8 @@
 // the options so that a file may be named "-x".
 #include <string_view>
 
+#include "posixio/exit_status.h"
+
 namespace posixio {
 
 enum class common_option { none, help, version, end_of_options };
@@ -23,5 +25,9 @@ std::string_view project_version();
 
 // The usage on the error stream, and the end of the run as a usage error.
 [[noreturn]] void end_with_usage(std::string_view usage);
+
+// The same two ends as values, for a main to carry out.
+run_end common_option_answer(common_option option, std::string_view program, std::string_view usage);
+run_end usage_error(std::string_view usage);
 
 }  // namespace posixio

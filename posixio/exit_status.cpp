@@ -21,4 +21,11 @@ void end_run(exit_status status, std::string_view message) {
 
 void end_run(const failure& why) { end_run(why.status, why.message); }
 
+void end_run(const run_end& end) {
+  if (!end.output.empty()) {
+    std::fputs(end.output.c_str(), stdout);
+  }
+  end_run(end.status, end.message);
+}
+
 }  // namespace posixio

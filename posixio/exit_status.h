@@ -1,6 +1,7 @@
 #pragma once
 // How a run of any of the programs ends: the exit statuses they use, and the
 // one call that reports a fatal error and ends the run.
+#include <string>
 #include <string_view>
 
 namespace posixio {
@@ -19,5 +20,15 @@ enum class exit_status : int {
 struct failure;
 // The same for a failure that reached main.
 [[noreturn]] void end_run(const failure& why);
+
+// How a run is to end, as a value that a program's parts hand up to its
+// main: text for standard output first (the answer to -h or -V), then the
+// message for the error stream (none when empty) and the status.
+struct run_end {
+  exit_status status = exit_status::success;
+  std::string message;
+  std::string output;
+};
+[[noreturn]] void end_run(const run_end& end);
 
 }  // namespace posixio

@@ -119,7 +119,7 @@ int create_unnamed_if_possible(const std::string& target, std::string& temp_name
 }  // namespace
 
 replacement::replacement(const std::string& path, std::span<const byte_span> pieces,
-                         replace_mode mode) {
+                         replace_mode mode, data_sync sync) {
   if (path.empty() || path.back() == '/') {
     error_ = EISDIR;
     result_ = replace_result::cannot_create;
@@ -138,12 +138,28 @@ replacement::replacement(const std::string& path, std::span<const byte_span> pie
     return;
   }
   if (target.old) keep_owner_and_permissions(fd_, *target.old);
+  const bool synced_here = mode != replace_mode::scratch && sync == data_sync::at_once;
   bool written;
   {
     const file_size_signal_ignored while_writing;
-    written = write_all(fd_, pieces) && (mode == replace_mode::scratch || ::fsync(fd_) == 0);
+    written = write_all(fd_, pieces) && (!synced_here || ::fsync(fd_) == 0);
   }
-  if (!written) fail(replace_result::write_failed);
+  if (!written) {
+    fail(replace_result::write_failed);
+    return;
+  }
+  if (mode != replace_mode::scratch && sync == data_sync::by_caller) {
+    // The disk may start on it now; sync_data() waits for the rest.
+    ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+    sync_pending_ = true;
+  }
+}
+
+replace_result replacement::sync_data() {
+  if (result_ != replace_result::ok || !sync_pending_) return result_;
+  sync_pending_ = false;
+  if (::fsync(fd_) != 0) fail(replace_result::write_failed);
+  return result_;
 }
 
 replacement::replacement(replacement&& other) noexcept
@@ -153,7 +169,8 @@ replacement::replacement(replacement&& other) noexcept
       fd_(other.fd_),
       result_(other.result_),
       error_(other.error_),
-      committed_(other.committed_) {
+      committed_(other.committed_),
+      sync_pending_(other.sync_pending_) {
   other.fd_ = -1;
   other.temp_name_.clear();
   other.committed_ = true;
@@ -194,6 +211,7 @@ bool replacement::give_a_name() {
 
 replace_result replacement::commit() {
   if (result_ != replace_result::ok || committed_) return result_;
+  if (sync_data() != replace_result::ok) return result_;
   if (temp_name_.empty() && !give_a_name()) {
     fail(replace_result::cannot_create);
     return result_;

@@ -41,9 +41,15 @@ enum class replace_mode {
   user_file,
 };
 
+// When the new content of a durable mode is synced: at once, or by the
+// caller through sync_data() before commit(), so that a program replacing
+// many files writes them all first and the disk takes their syncs together.
+enum class data_sync { at_once, by_caller };
+
 class replacement {
  public:
-  replacement(const std::string& path, std::span<const byte_span> pieces, replace_mode mode);
+  replacement(const std::string& path, std::span<const byte_span> pieces, replace_mode mode,
+              data_sync sync = data_sync::at_once);
   ~replacement();
   replacement(replacement&& other) noexcept;
   replacement& operator=(replacement&&) = delete;
@@ -61,6 +67,9 @@ class replacement {
   // standard output, say) before commit().
   int fd() const { return fd_; }
 
+  // For data_sync::by_caller: syncs the new content (write_failed when it
+  // cannot be); nothing for the other. The result so far.
+  replace_result sync_data();
   // Puts the new content in place; the result of the whole replacement.
   replace_result commit();
   // The directory in which the rename was made.
@@ -78,6 +87,7 @@ class replacement {
   replace_result result_ = replace_result::ok;
   int error_ = 0;
   bool committed_ = false;
+  bool sync_pending_ = false;
 };
 
 // Makes the renames made in a directory durable; false when it cannot be

@@ -15,5 +15,6 @@ inline constexpr int err_no_such_value = 1365;  // no such enumerated value
 inline constexpr int err_short_file = 1380;     // file shorter than header + samples
 inline constexpr int err_bad_npts = 1381;       // NPTS negative or too large
 inline constexpr int err_no_npts = 1382;        // header in memory has no usable NPTS
+inline constexpr int err_not_regular = 1383;    // a FIFO, device or socket, not read as a trace
 
 }  // namespace traceio

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <string>
 
 namespace traceio {
 namespace {
@@ -36,6 +37,49 @@ bool parse_number(std::string_view text, Number& value) {
 
 bool parse_real(std::string_view text, float& value) {
   return parse_number(text, value) && std::isfinite(value);
+}
+
+// Values a field can hold and still describe a trace.
+struct value_range {
+  field target;
+  double lowest, highest;
+};
+constexpr value_range value_ranges[] = {
+    {field::STLA, -90, 90},      {field::EVLA, -90, 90},      {field::STLO, -180, 360},
+    {field::EVLO, -180, 360},    {field::CMPAZ, 0, 360},      {field::CMPINC, 0, 180},
+    {field::AZ, 0, 360},         {field::BAZ, 0, 360},        {field::GCARC, 0, 180},
+    {field::DIST, 0, 20040},     {field::NZJDAY, 1, 366},     {field::NZHOUR, 0, 23},
+    {field::NZMIN, 0, 59},       {field::NZSEC, 0, 60},       {field::NZMSEC, 0, 999},
+};
+
+std::string number_text(double v) {
+  std::string s = std::to_string(v);
+  s.erase(s.find_last_not_of('0') + 1);
+  if (s.back() == '.') s.pop_back();
+  return s;
+}
+
+// A value that fits the field's kind but not what the field means.
+bool within_range(const field_change& change, std::string& problem) {
+  const field_info& f = info(change.target);
+  if (f.kind == field_kind::text) {
+    if (change.text.size() <= static_cast<std::size_t>(f.length)) return true;
+    problem = "longer than the " + std::to_string(f.length) + " characters of " + std::string(f.name);
+    return false;
+  }
+  if (change.target == field::DELTA) {
+    if (change.real > 0.0f) return true;
+    problem = "not a positive sampling interval";
+    return false;
+  }
+  const double value = f.kind == field_kind::real ? change.real : change.integer;
+  for (const value_range& r : value_ranges) {
+    if (r.target != change.target) continue;
+    if (value >= r.lowest && value <= r.highest) return true;
+    problem = "outside " + number_text(r.lowest) + ".." + number_text(r.highest);
+    return false;
+  }
+  return true;
 }
 
 // The value of a set, by the field's kind.
@@ -105,10 +149,14 @@ std::optional<field_change> parse_field_change(std::string_view argument, std::s
     return std::nullopt;
   }
   if (same_word(value, "undef")) {
+    if (*f == field::DELTA) {
+      problem = "not a positive sampling interval";
+      return std::nullopt;
+    }
     change.what = field_change::action::make_undefined;
     return change;
   }
-  if (!parse_value(value, change, problem)) return std::nullopt;
+  if (!parse_value(value, change, problem) || !within_range(change, problem)) return std::nullopt;
   return change;
 }
 

@@ -4,7 +4,7 @@
 // shifts a time relative to the reference time (B, E, O, A, F, T0..T9).
 // The names are those of the get and set operations; enumerated values are
 // given by name (IDEP=IVEL) or code, logical ones as TRUE or FALSE, text is
-// cut or blank-padded to its field's width. NPTS and NVHDR describe the
+// blank-padded to its field's width. NPTS and NVHDR describe the
 // file itself and are not changed this way.
 #include <cstdint>
 #include <optional>
@@ -25,7 +25,9 @@ struct field_change {
   std::string text;
 };
 
-// The change an argument asks for, or nothing with problem saying why.
+// The change an argument asks for, or nothing with problem saying why: a
+// text longer than its field, a DELTA that is not positive, a latitude,
+// longitude, angle, distance or time of day outside its range are refused.
 std::optional<field_change> parse_field_change(std::string_view argument, std::string& problem);
 
 // Applies the change to h. False, with problem saying why and h as it

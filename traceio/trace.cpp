@@ -22,16 +22,16 @@ float end_time(float begin, std::int32_t count, float delta) {
   return begin + static_cast<float>(count - 1) * delta;
 }
 
-outcome<header> read_header(std::string_view path) {
+outcome<header> read_header(std::string_view path, sources from) {
   detail::opened_trace file;
-  int nerr = detail::open_trace(std::string(freeform::without_trailing_blanks(path)), file);
+  int nerr = detail::open_trace(std::string(freeform::without_trailing_blanks(path)), file, from);
   if (nerr != 0) return outcome<header>::failure(nerr);
   return file.header;
 }
 
-outcome<trace> read_trace(std::string_view path) {
+outcome<trace> read_trace(std::string_view path, sources from) {
   detail::opened_trace file;
-  int nerr = detail::open_trace(std::string(freeform::without_trailing_blanks(path)), file);
+  int nerr = detail::open_trace(std::string(freeform::without_trailing_blanks(path)), file, from);
   if (nerr != 0) return outcome<trace>::failure(nerr);
   trace t{file.header, {}, {}};
   auto count = static_cast<std::size_t>(t.header.integer(field::NPTS));
@@ -63,7 +63,7 @@ std::vector<std::uint32_t> swapped_words(const void* words, std::size_t count) {
 
 trace_write::trace_write(std::string_view path, const header& h, std::span<const float> samples,
                          std::span<const float> second, posixio::replace_mode mode,
-                         byte_order order) {
+                         byte_order order, std::string_view tail, posixio::data_sync sync) {
   std::int32_t npts = h.integer(field::NPTS);
   if (npts < 0) {
     error_ = err_no_npts;
@@ -77,8 +77,10 @@ trace_write::trace_write(std::string_view path, const header& h, std::span<const
   }
   const auto& words = detail::header_storage::of(h);
   swapped_copy swapped;
-  posixio::byte_span pieces[] = {
-      {words.data(), header_bytes}, {samples.data(), count * 4}, {second.data(), count * 4}};
+  posixio::byte_span pieces[] = {{words.data(), header_bytes},
+                                 {samples.data(), count * 4},
+                                 {second.data(), paired ? count * 4 : 0},
+                                 {tail.data(), tail.size()}};
   if (order == byte_order::swapped) {
     swapped.header_words.assign(words.begin(), words.end());
     detail::swap_words(swapped.header_words.data(), number_words);
@@ -91,7 +93,7 @@ trace_write::trace_write(std::string_view path, const header& h, std::span<const
     }
   }
   file_.emplace(std::string(freeform::without_trailing_blanks(path)),
-                std::span<const posixio::byte_span>(pieces, paired ? 3 : 2), mode);
+                std::span<const posixio::byte_span>(pieces), mode, sync);
   take_result(file_->result());
 }
 
@@ -108,6 +110,12 @@ void trace_write::take_result(posixio::replace_result result) {
       break;
   }
   system_error_ = file_->error();
+}
+
+int trace_write::sync_data() {
+  if (error_ != 0 || !file_) return error_;
+  take_result(file_->sync_data());
+  return error_;
 }
 
 int trace_write::commit() {

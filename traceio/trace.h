@@ -20,6 +20,7 @@
 #include "posixio/replacement.h"
 #include "traceio/errors.h"
 #include "traceio/header.h"
+#include "traceio/sources.h"
 
 namespace traceio {
 
@@ -69,15 +70,17 @@ float end_time(float begin, std::int32_t count, float delta);
 // The file's header after the checks a read of the trace makes, and the
 // file's trace. Errors: 108 (cannot be opened or read), 1317 (neither byte
 // order fits), 1380 (shorter than its header and data), 1381 (NPTS negative
-// or too large). A file name is used without its trailing blanks.
-outcome<header> read_header(std::string_view path);
-outcome<trace> read_trace(std::string_view path);
+// or too large), 1383 (not a regular file, unless streams are taken too).
+// A file name is used without its trailing blanks.
+outcome<header> read_header(std::string_view path, sources from = sources::regular_files);
+outcome<trace> read_trace(std::string_view path, sources from = sources::regular_files);
 
 // A trace file in two steps, for a program that overlaps the writes of
 // several traces (see posixio/replacement.h): the new file is written and
 // synced when the trace_write is made, and put in place by commit(). The
 // header goes out unchanged with NPTS values of samples, and of second
-// when the header calls for a second section. Errors: 1382 (NPTS
+// when the header calls for a second section, then the tail: bytes that
+// followed the data sections in the file read, kept as they were. Errors: 1382 (NPTS
 // negative), 101 (cannot create), 115 (a section is shorter than NPTS, or
 // the write failed); system_error() then holds the errno, when there is
 // one.
@@ -85,8 +88,11 @@ class trace_write {
  public:
   trace_write(std::string_view path, const header& h, std::span<const float> samples,
               std::span<const float> second, posixio::replace_mode mode,
-              byte_order order = byte_order::machine);
+              byte_order order = byte_order::machine, std::string_view tail = {},
+              posixio::data_sync sync = posixio::data_sync::at_once);
   int error() const { return error_; }
+  // For data_sync::by_caller: syncs the new file; 0 or the error (115).
+  int sync_data();
   int system_error() const { return system_error_; }
   // 0 when the trace is in place; the directory must then still be synced
   // for the rename to be durable.

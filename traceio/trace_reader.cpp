@@ -42,12 +42,9 @@ void swap_words(void* words, std::size_t count) {
   }
 }
 
-int open_trace(const std::string& path, opened_trace& trace) {
-  trace.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (trace.fd < 0) return err_no_such_file;
-  struct stat st;
-  if (::fstat(trace.fd, &st) != 0 || S_ISDIR(st.st_mode)) return err_no_such_file;
+namespace {
 
+int read_opened_header(opened_trace& trace, const struct stat& st) {
   auto& words = header_storage::of(trace.header);
   long long got = posixio::read_fully(trace.fd, words.data(), header_bytes);
   if (got < 0) return err_no_such_file;
@@ -64,6 +61,30 @@ int open_trace(const std::string& path, opened_trace& trace) {
   trace.size_known = S_ISREG(st.st_mode);
   if (trace.size_known && st.st_size < needed) return err_short_file;
   return 0;
+}
+
+}  // namespace
+
+int open_trace(const std::string& path, opened_trace& trace, sources from) {
+  trace.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (trace.fd < 0) return err_no_such_file;
+  struct stat st;
+  if (::fstat(trace.fd, &st) != 0 || S_ISDIR(st.st_mode)) return err_no_such_file;
+  if (!S_ISREG(st.st_mode)) {
+    if (from == sources::regular_files) return err_not_regular;
+    // A stream is read as it comes, waiting for its writer.
+    const int flags = ::fcntl(trace.fd, F_GETFL);
+    if (flags < 0 || ::fcntl(trace.fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return err_no_such_file;
+  }
+  return read_opened_header(trace, st);
+}
+
+int open_trace_from(int fd, opened_trace& trace) {
+  trace.fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (trace.fd < 0) return err_no_such_file;
+  struct stat st;
+  if (::fstat(trace.fd, &st) != 0 || ::lseek(trace.fd, 0, SEEK_SET) != 0) return err_no_such_file;
+  return read_opened_header(trace, st);
 }
 
 int read_samples(opened_trace& trace, float* into, std::size_t count) {

@@ -15,7 +15,7 @@ void report_unread(const std::string& name, int nerr) {
 
 // Reads the file once through the core, then takes it in as rsac1 would.
 std::optional<trace_in_memory> read_trace(const std::string& name) {
-  traceio::outcome<traceio::trace> read = traceio::read_trace(name);
+  traceio::outcome<traceio::trace> read = traceio::read_trace(name, traceio::sources::streams_too);
   int nerr = read.error();
   if (nerr == 0) traceio::adopt_trace(name, *read, nerr);
   if (nerr != 0) {

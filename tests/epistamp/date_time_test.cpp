@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <utility>
+
 #include "epistamp/event.h"
 #include "epistamp/origin_time.h"
 
@@ -71,6 +74,38 @@ TEST(Ddttm, UnequalYearsGiveMessageAndZero) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), " ERROR: unequal years\n");
     EXPECT_EQ(dt, 0.0f);
   }
+}
+
+TEST(DifferenceWithinAYear, CountsTheDaysAcrossNewYear) {
+  const ddttm_case cases[] = {
+      {{2005, 1, 0, 0, 1, 0}, {2004, 366, 23, 59, 59, 0}, 2.0f},
+      {{2013, 365, 23, 50, 0, 0}, {2014, 1, 0, 5, 0, 0}, -900.0f},
+      // 2004 is a leap year: 1 January 2005 is 366 days after 1 January 2004.
+      {{2005, 1, 0, 0, 0, 0}, {2004, 1, 0, 0, 0, 0}, 31622400.0f},
+      {{2004, 1, 0, 0, 0, 0}, {2005, 1, 0, 0, 0, 0}, -31622400.0f},
+      // Within one year exactly as ddttm.
+      {{2004, 100, 12, 30, 15, 250}, {2004, 100, 12, 29, 50, 500}, 24.75f},
+      {{2004, 100, -2147483647 - 1, 0, 0, 0}, {2004, 100, 1, 0, 0, 0}, -7730941132800.0f},
+  };
+  for (const ddttm_case& c : cases) {
+    testing::internal::CaptureStdout();
+    const std::optional<float> dt = epistamp::difference_within_a_year(c.t1, c.t2);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    ASSERT_TRUE(dt.has_value()) << c.t1[0] << " " << c.t1[1];
+    EXPECT_EQ(*dt, c.dt) << c.t1[0] << " " << c.t1[1];
+  }
+}
+
+TEST(DifferenceWithinAYear, NothingForTimesFartherApart) {
+  const std::pair<epistamp::date_time, epistamp::date_time> cases[] = {
+      {{2005, 2, 0, 0, 0, 0}, {2004, 1, 0, 0, 0, 0}},
+      {{2004, 1, 0, 0, 0, 0}, {2005, 1, 0, 0, 0, 1}},
+      {{95, 100, 0, 0, 0, 0}, {1995, 100, 0, 0, 0, 0}},
+      {{-12345, -12345, -12345, -12345, -12345, -12345}, {2004, 100, 0, 0, 0, 0}},
+      {{2147483647, 1, 0, 0, 0, 0}, {-2147483647 - 1, 1, 0, 0, 0, 0}},
+  };
+  for (const auto& [t1, t2] : cases)
+    EXPECT_FALSE(epistamp::difference_within_a_year(t1, t2).has_value()) << t1[0] << " " << t2[0];
 }
 
 struct origin_case {

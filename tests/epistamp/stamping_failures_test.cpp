@@ -239,7 +239,8 @@ TEST_P(UnequalYears, LeaveTraceUnchanged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Years, UnequalYears,
-                         testing::Values(year_case{"YearBefore", 2003, "2003 100 12 30 25 250"},
+                         testing::Values(year_case{"TwoYearsBefore", 2002, "2002 100 12 30 25 250"},
+                                         year_case{"TwoDigitYear", 4, "4 100 12 30 25 250"},
                                          year_case{"UndefinedYear", -12345,
                                                    "-12345 100 12 30 25 250"}),
                          [](const auto& info) { return std::string(info.param.what); });

@@ -19,6 +19,7 @@ namespace word = testsupport::word;
 // Word numbers of the header fields a stamp writes beyond those that the
 // test support names.
 inline constexpr int USER7 = 47, USER8 = 48, USER9 = 49;
+inline constexpr int DIST = 50, AZ = 51, BAZ = 52, GCARC = 53;
 
 inline constexpr int IVEL = 7, IUNKN = 5, IO = 11, IB = 9, ITIME = 1;
 

@@ -1,12 +1,14 @@
 // Runs of epistamp that stamp their traces.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <ostream>
 #include <string>
 
 #include "tests/epistamp/stamping_fixture.h"
+#include "tests/geodesy/vincenty.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -114,6 +116,33 @@ INSTANTIATE_TEST_SUITE_P(
                    "0.0"}),
     [](const auto& info) { return std::string(info.param.what); });
 
+// A trace that starts ten minutes before New Year, stamped with an event
+// five minutes after it: the shift is the true difference, so the first
+// and the last sample keep their absolute times.
+TEST_F(Stamping, EventAfterNewYearShiftsByTheTrueDifference) {
+  sac_bytes input = velocity_trace(100, 0.5f, 0.0f);
+  input.reference_time(2013, 365, 23, 50, 0, 0);
+  input.write(path("a.sac"));
+  put("event.list", "-35.5 -120.25 3 10.5 2014 1 0 5 0.0 5.8 6.1 12 13 1 1\n");
+
+  auto r = run({"a.sac"});
+
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, " writing sac file " + field("a.sac") + "\n");
+  const std::string out = contents("a.sac");
+  EXPECT_EQ(log(), run_lines(" -35.5 -120.25 3.0 10.5 2014 1 0 5 0.0 5.8 6.1 12.0 13.0 1 1\n") +
+                       log_block("a.sac", "2013 365 23 50 0 0", "2014 1 0 5 0 0", "-900.0"));
+  // Seconds from the start of 2013 (not a leap year) of each reference time.
+  const double old_reference = 364 * 86400.0 + 23 * 3600.0 + 50 * 60.0;
+  const double new_reference = 365 * 86400.0 + 5 * 60.0;
+  const double new_begin = testsupport::real_at(out, 4 * word::B);
+  const double new_end = testsupport::real_at(out, 4 * word::E);
+  EXPECT_EQ(new_reference + new_begin, old_reference + 0.0);
+  EXPECT_EQ(new_reference + new_end, old_reference + 99 * 0.5);
+  const int origin[6] = {2014, 1, 0, 5, 0, 0};
+  EXPECT_EQ(trace_file_of(out), trace_file_of(stamped(input, origin, -900.0f, -850.5f).bytes()));
+}
+
 // The bundled record of the 2013 Sea of Okhotsk earthquake at COLA, stamped
 // with its event from "eqinfo".
 class RealTraceStamping : public Stamping {
@@ -158,7 +187,20 @@ TEST_F(RealTraceStamping, FileIsTheOriginalWithTheStampAtThePublishedWords) {
   put_word(word::LOVROK, 1);
   put_word(word::LEVEN, 1);
   put_word(word::IFTYPE, ITIME);
-  EXPECT_EQ(trace_file_of(contents("COLA.BHZ")), trace_file_of(expected));
+  // The geometry on the ellipsoid, from the coordinates as stored.
+  const std::string stamped_file = contents("COLA.BHZ");
+  const vincenty::inverse_result v = vincenty::inverse(54.89f, 153.22f, 64.8736f, -147.8616f);
+  const double geometry[4][2] = {{v.metres / 1000, 1e-3},
+                                 {std::fmod(v.azimuth1 + 360, 360), 1e-4},
+                                 {std::fmod(v.azimuth2 + 540, 360), 1e-4},
+                                 {v.sigma_degrees, 1e-5}};
+  for (int i = 0; i < 4; ++i) {
+    const float value = testsupport::real_at(stamped_file, 4 * (DIST + i));
+    EXPECT_NEAR(value, geometry[i][0], geometry[i][1]) << "word " << DIST + i;
+    put_word(DIST + i, value);
+  }
+  EXPECT_NEAR(testsupport::real_at(stamped_file, 4 * GCARC), 30.01, 0.01);
+  EXPECT_EQ(trace_file_of(stamped_file), trace_file_of(expected));
 }
 
 TEST_F(RealTraceStamping, LogHoldsTheCatalogueEventAndTheShift) {

@@ -115,22 +115,48 @@ TEST_F(UserFiles, FailedWriteThroughALinkLeavesTargetAndLinkAsTheyWere) {
             trace_file_of(stamped(small, origin_2004, 10.0f, 14.5f).bytes()));
 }
 
+// epistamp *.BHZ in a directory of traces and their response files: the
+// response file and evalresp's spectrum are passed over with a note, and
+// the run succeeds; a file of that name that is a trace is stamped.
+TEST_F(UserFiles, ResponseFilesAndSpectraAmongTheTracesArePassedOver) {
+  const std::string resp = testsupport::read_file(testsupport::source_dir() + "/examples/data/RESP.IU.COLA.00.BHZ");
+  put("RESP.IU.COLA.00.BHZ", resp);
+  put("SPECTRA.IU.COLA.00.BHZ", "  1.000000E-02  3.500000E+08  -9.000000E+01\n");
+  input.write(path("IU.COLA.00.BHZ"));
+  input.write(path("RESP.IU.ANMO.00.BHZ"));
+
+  auto r = run({"IU.COLA.00.BHZ", "RESP.IU.ANMO.00.BHZ", "RESP.IU.COLA.00.BHZ", "SPECTRA.IU.COLA.00.BHZ"});
+
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, " writing sac file " + field("IU.COLA.00.BHZ") + "\n writing sac file " +
+                       field("RESP.IU.ANMO.00.BHZ") + "\n");
+  EXPECT_EQ(r.err,
+            "epistamp: RESP.IU.COLA.00.BHZ: skipped: a response file, not a trace\n"
+            "epistamp: SPECTRA.IU.COLA.00.BHZ: skipped: a response file, not a trace\n");
+  EXPECT_EQ(contents("RESP.IU.COLA.00.BHZ"), resp);
+  EXPECT_EQ(trace_file_of(contents("IU.COLA.00.BHZ")), trace_file_of(want));
+  EXPECT_EQ(trace_file_of(contents("RESP.IU.ANMO.00.BHZ")), trace_file_of(want));
+  EXPECT_EQ(log(), run_lines() +
+                       log_block("IU.COLA.00.BHZ", "2004 100 12 30 25 250", "2004 100 12 30 15 250", "10.0") +
+                       log_block("RESP.IU.ANMO.00.BHZ", "2004 100 12 30 25 250", "2004 100 12 30 15 250", "10.0"));
+}
+
 TEST_F(UserFiles, EveryFileNotStampedIsNamedWithItsCause) {
   input.write(path("a.sac"));
   sac_bytes last_year = velocity_trace();
-  last_year.integer(word::NZYEAR, 2003);
+  last_year.integer(word::NZYEAR, 2002);
   const std::string last_year_bytes = last_year.bytes();
-  put("2003.sac", last_year_bytes);
+  put("2002.sac", last_year_bytes);
 
-  auto r = run({"missing.sac", "2003.sac", "a.sac"});
+  auto r = run({"missing.sac", "2002.sac", "a.sac"});
 
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, " ERROR reading sac-file: 108\n ERROR: unequal years\n writing sac file " +
                        field("a.sac") + "\n");
   EXPECT_EQ(r.err,
             "epistamp: missing.sac: not stamped: file does not exist or cannot be read\n"
-            "epistamp: 2003.sac: not stamped: unequal years\n");
-  EXPECT_EQ(contents("2003.sac"), last_year_bytes);
+            "epistamp: 2002.sac: not stamped: unequal years\n");
+  EXPECT_EQ(contents("2002.sac"), last_year_bytes);
   EXPECT_FALSE(testsupport::file_exists(path("missing.sac")));
   EXPECT_EQ(trace_file_of(contents("a.sac")), trace_file_of(want));
 }

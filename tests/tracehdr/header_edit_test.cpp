@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 
 #include <bit>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tests/geodesy/vincenty.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -45,7 +47,7 @@ const std::vector<std::string> every_kind = {
     "-c", "STLA=64.8736",         "-c", "stlo=-147.8616",  "-c", "STEL=200",
     "-c", "NZYEAR=2014",          "-c", "IDEP=IVEL",       "-c", "IZTYPE=IB",
     "-c", "LPSPOL=TRUE",          "-c", "LCALDA=false",    "-c", "KNETWK=IU",
-    "-c", "KEVNM=SEA OF OKHOTSK, RUSSIA", "-c", "USER6=undef", "-c", "KSTNM=undef",
+    "-c", "KEVNM=SEA OF OKHOTSK", "-c", "USER6=undef", "-c", "KSTNM=undef",
     "-c", "B+=10.5",              "-c", "T0=3"};
 
 // The same changes, at the published word numbers and byte offsets.
@@ -59,7 +61,7 @@ sac_bytes with_every_kind_set(sac_bytes t) {
       .integer(word::LPSPOL, 1)
       .integer(word::LCALDA, 0)
       .text(textpos::KNETWK, "IU")
-      .text(textpos::KEVNM, "SEA OF OKHOTSK, RUSSIA", 16)
+      .text(textpos::KEVNM, "SEA OF OKHOTSK", 16)
       .real(word::USER6, -12345.0f)
       .text(textpos::KSTNM, "-12345")
       .real(word::B, 12.5f)
@@ -117,6 +119,17 @@ TEST(TracehdrEdit, BadNameOrValueIsRefusedBeforeAnyFileIsTouched) {
       {"LEVEN=yes", "not TRUE or FALSE"},
       {"NPTS=10", "describes the file's data and cannot be changed"},
       {"STLA+=1", "only the relative times B, E, O, A, F and T0..T9 can be shifted"},
+      {"KSTNM=TOOLONGNAME", "longer than the 8 characters of KSTNM"},
+      {"KEVNM=SEA OF OKHOTSK, RUSSIA", "longer than the 16 characters of KEVNM"},
+      {"DELTA=0", "not a positive sampling interval"},
+      {"DELTA=-0.01", "not a positive sampling interval"},
+      {"DELTA=inf", "not a finite real number"},
+      {"DELTA=undef", "not a positive sampling interval"},
+      {"STLA=90.5", "outside -90..90"},
+      {"EVLO=-181", "outside -180..360"},
+      {"CMPINC=181", "outside 0..180"},
+      {"NZJDAY=0", "outside 1..366"},
+      {"NZMSEC=1000", "outside 0..999"},
   };
   testsupport::temp_dir dir;
   const std::string original = converted_trace().bytes();
@@ -131,6 +144,33 @@ TEST(TracehdrEdit, BadNameOrValueIsRefusedBeforeAnyFileIsTouched) {
     EXPECT_EQ(testsupport::read_file(dir.file("a.sac")), original);
     EXPECT_EQ(testsupport::read_file(dir.file("b.sac")), original);
   }
+}
+
+// Setting the coordinates fills distance and azimuths on the ellipsoid.
+TEST(TracehdrEdit, NewCoordinatesGiveDistanceAndAzimuths) {
+  testsupport::temp_dir dir;
+  const std::string path = dir.file("a.sac");
+  converted_trace().integer(word::LCALDA, 1).write(path);
+
+  run_result r = tracehdr({"-c", "STLA=64.8736", "-c", "STLO=-147.8616", "-c", "EVLA=54.89",
+                           "-c", "EVLO=153.22", path});
+
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string bytes = testsupport::read_file(path);
+  const vincenty::inverse_result v = vincenty::inverse(54.89f, 153.22f, 64.8736f, -147.8616f);
+  constexpr int DIST = 50, AZ = 51, BAZ = 52, GCARC = 53;
+  EXPECT_NEAR(testsupport::real_at(bytes, 4 * DIST), v.metres / 1000, 1e-3);
+  EXPECT_NEAR(testsupport::real_at(bytes, 4 * AZ), std::fmod(v.azimuth1 + 360, 360), 1e-4);
+  EXPECT_NEAR(testsupport::real_at(bytes, 4 * BAZ), std::fmod(v.azimuth2 + 540, 360), 1e-4);
+  EXPECT_NEAR(testsupport::real_at(bytes, 4 * GCARC), v.sigma_degrees, 1e-5);
+
+  // Another field changed: the geometry stays as it is.
+  testsupport::write_file(path, converted_trace().integer(word::LCALDA, 1).real(word::STLA, 64.8736f)
+                                    .real(word::STLO, -147.8616f).real(word::EVLA, 54.89f)
+                                    .real(word::EVLO, 153.22f).bytes());
+  r = tracehdr({"-c", "STEL=84", path});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(testsupport::real_at(testsupport::read_file(path), 4 * DIST), -12345.0f);
 }
 
 TEST(TracehdrEdit, FileThatCannotTakeTheChangeIsNamedAndTheOthersAreChanged) {
@@ -183,7 +223,7 @@ for line in open("listing.json"):
 
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
-            "a.sac 112 0.05 64.8736 2014 IVEL 300 True False None SEA OF OKHOTSK, BHZ None IB\n"
+            "a.sac 112 0.05 64.8736 2014 IVEL 300 True False None SEA OF OKHOTSK BHZ None IB\n"
             "b \"quoted\".sac 112 0.05 None 2013 IUNKN None False True COLA None BHZ None None\n");
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// Setting header fields of a trace file in place: the file is read whole,
-// its header changed, and the file rewritten once, in the byte order it
-// was in, with its samples as they were, by the rules for a user's file
+// Setting header fields of a trace file in place: the file is locked and
+// read whole, its header changed, and the file rewritten once, in the byte
+// order it was in, with its samples and any bytes after them as they were, by the rules for a user's file
 // (permissions, owner and links kept; atomic and durable).
 #include <optional>
 #include <string>

@@ -12,6 +12,8 @@ constexpr std::string_view read_failure(int nerr) {
       return "not in sac format, nor byteswapped sac format.";
     case traceio::err_short_file:
       return "file is shorter than its header and data";
+    case traceio::err_not_regular:
+      return "not a regular file";
     case traceio::err_bad_npts:
       return "number of points (NPTS) is negative or too large";
     default:

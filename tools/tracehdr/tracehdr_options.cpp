@@ -9,13 +9,13 @@
 namespace tracehdr {
 namespace {
 
-[[noreturn]] void refuse(std::string_view option, std::string_view value, std::string_view cause) {
-  posixio::end_run(posixio::exit_status::input_error,
-                   "tracehdr: " + std::string(option) + " " + std::string(value) + ": " +
-                       std::string(cause));
+posixio::run_end refusal(std::string_view option, std::string_view value, std::string_view cause) {
+  return {posixio::exit_status::input_error,
+          "tracehdr: " + std::string(option) + " " + std::string(value) + ": " + std::string(cause),
+          {}};
 }
 
-std::vector<traceio::field> field_list(std::string_view list) {
+std::variant<std::vector<traceio::field>, posixio::run_end> field_list(std::string_view list) {
   std::vector<traceio::field> fields;
   std::size_t start = 0;
   while (start <= list.size()) {
@@ -23,7 +23,7 @@ std::vector<traceio::field> field_list(std::string_view list) {
     if (comma == std::string_view::npos) comma = list.size();
     const std::string_view name = list.substr(start, comma - start);
     std::optional<traceio::field> f = name.size() <= 8 ? traceio::find_field(name) : std::nullopt;
-    if (!f) refuse("-f", name, "no such header field");
+    if (!f) return refusal("-f", name, "no such header field");
     fields.push_back(*f);
     start = comma + 1;
   }
@@ -32,33 +32,36 @@ std::vector<traceio::field> field_list(std::string_view list) {
 
 }  // namespace
 
-bool take_option(int argc, char** argv, int& i, options& o) {
+option_taken take_option(int argc, char** argv, int& i, options& o) {
   const std::string_view arg = argv[i];
   if (posixio::common_option option = posixio::common_option_of(arg);
       option == posixio::common_option::help || option == posixio::common_option::version)
-    posixio::answer_common_option(option, "tracehdr", usage);
+    return posixio::common_option_answer(option, "tracehdr", usage);
   if (arg == "--json") {
     o.json = true;
     return true;
   }
   if (arg != "-c" && arg != "-f") return false;
-  if (i + 1 >= argc) posixio::end_run(posixio::exit_status::input_error, usage);
+  if (i + 1 >= argc) return posixio::run_end{posixio::exit_status::input_error, std::string(usage), {}};
   const std::string_view value = argv[++i];
   if (arg == "-f") {
-    o.only = field_list(value);
+    auto fields = field_list(value);
+    if (auto* end = std::get_if<posixio::run_end>(&fields)) return *end;
+    o.only = std::get<std::vector<traceio::field>>(fields);
     return true;
   }
   std::string problem;
   std::optional<traceio::field_change> change = traceio::parse_field_change(value, problem);
-  if (!change) refuse("-c", value, problem);
+  if (!change) return refusal("-c", value, problem);
   o.changes.push_back(*change);
   return true;
 }
 
-void check_combination(const options& o) {
+std::optional<posixio::run_end> check_combination(const options& o) {
   if (o.statistics && (o.json || !o.only.empty()))
-    posixio::end_run(posixio::exit_status::input_error,
-                     "tracehdr: -s goes with the full listing only\n" + std::string(usage));
+    return posixio::run_end{posixio::exit_status::input_error,
+                            "tracehdr: -s goes with the full listing only\n" + std::string(usage), {}};
+  return std::nullopt;
 }
 
 }  // namespace tracehdr

@@ -5,7 +5,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
+
+#include "posixio/exit_status.h"
 
 #include "traceio/field_change.h"
 #include "traceio/header_layout.h"
@@ -28,11 +31,14 @@ struct options {
 };
 
 // Takes argv[i] when it is one of these options, with its value from
-// argv[i + 1] (i then moves past it); false for any other argument.
-bool take_option(int argc, char** argv, int& i, options& o);
+// argv[i + 1] (i then moves past it): true; false for any other argument;
+// or how the run ends: the answer to -h or -V, the usage for a missing
+// value, an input error naming a bad field or value.
+using option_taken = std::variant<bool, posixio::run_end>;
+option_taken take_option(int argc, char** argv, int& i, options& o);
 
-// Ends the run with the usage for options that do not go together: -s
-// with --json or -f.
-void check_combination(const options& o);
+// The end of the run with the usage for options that do not go together:
+// -s with --json or -f.
+std::optional<posixio::run_end> check_combination(const options& o);
 
 }  // namespace tracehdr

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "traceio/header.h"
+#include "traceio/sources.h"
 
 namespace traceio::detail {
 
@@ -36,8 +37,15 @@ struct opened_trace {
 void swap_words(void* words, std::size_t count);
 
 // Opens the file and reads its header; the file is left positioned at the
-// first sample. Returns 0 or an error number (108, 1317, 1380, 1381).
-int open_trace(const std::string& path, opened_trace& trace);
+// first sample. Returns 0 or an error number (108, 1317, 1380, 1381, and
+// 1383 for a file that is not regular unless streams are taken too). The
+// open never waits: a FIFO without a writer is opened, then judged.
+int open_trace(const std::string& path, opened_trace& trace,
+               sources from = sources::regular_files);
+
+// The same on a descriptor already open (and of a regular file, by the
+// caller's check), read from its start; trace.fd then owns a duplicate.
+int open_trace_from(int fd, opened_trace& trace);
 
 // Reads the next count samples into `into`, in machine byte order. Returns
 // 0, 1380 (the file ends first) or 108 (a read error).
