@@ -9,6 +9,7 @@
 #include "instcor/run.h"
 #include "instcor/run_figure.h"
 #include "instcor/run_settings.h"
+#include "instcor/scratch_guard.h"
 #include "posixio/exit_status.h"
 #include "posixio/replace_file.h"
 #include "traceio/sac.h"
@@ -39,9 +40,7 @@ void response_in_unit(const run_state& run, cfloat* r) {
 
 void write_response_scratch(const run_state& run, work_arrays& a) {
   for (int k = 0; k < run.nfft; ++k) a.x[k] = k < run.nhalf ? std::abs(a.r[k]) : 0.0f;
-  int nerr = 0;
-  traceio::wsac1(scratch_file(response_spectrum_prefix, run.user).view(), a.x, run.nfft, 0.0f, run.df,
-             nerr);
+  write_scratch_spectrum(scratch_file(response_spectrum_prefix, run.user), a.x, run.nfft, run.df);
 }
 
 void report_automatic_band(const float T[4]) {
@@ -186,9 +185,7 @@ void write_result_scratch(const run_state& run, work_arrays& a) {
   const float s = output_scale(run);
   result_amplitudes(run, a.spectrum, a.x);
   for (int k = 0; k < run.nfft; ++k) a.x[k] = a.x[k] * s;
-  int nerr = 0;
-  traceio::wsac1(scratch_file(result_spectrum_prefix, run.user).view(), a.x, run.nfft, 0.0f, run.df,
-             nerr);
+  write_scratch_spectrum(scratch_file(result_spectrum_prefix, run.user), a.x, run.nfft, run.df);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "instcor/continue_question.h"
 #include "instcor/response_retrieval.h"
 #include "instcor/run_settings.h"
+#include "instcor/scratch_guard.h"
 #include "instcor/tables.h"
 #include "posixio/exit_status.h"
 #include "specaid/specaid.h"
@@ -176,9 +177,7 @@ void transform_trace(run_state& run, work_arrays& a) {
   specaid::fft(a.length, a.x, run.npts, run.delta, direction, a.spectrum, run.nfft, run.df, run.cmplt,
                a.dum);
   for (int k = 0; k < run.nfft; ++k) a.x[k] = std::abs(a.spectrum[k]);
-  int nerr = 0;
-  traceio::wsac1(scratch_file(trace_spectrum_prefix, run.user).view(), a.x, run.nfft, 0.0f, run.df,
-             nerr);
+  write_scratch_spectrum(scratch_file(trace_spectrum_prefix, run.user), a.x, run.nfft, run.df);
   run.nhalf = run.nfft / 2 + 1;
   run.fmax = run.df * static_cast<float>(run.nhalf - 1);
 }

@@ -1,6 +1,6 @@
 // Dialogue runs that share names: runs of one user share the scratch files
 // in /tmp, runs in one directory the response spectrum files. Each run
-// still gets its own result, and a lock file planted as a link is refused.
+// still gets its own result, and a lock file found as a link is refused.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -25,7 +25,15 @@ const std::vector<cosine> ground = {{1000.0, 20 * df, 0.3}, {400.0, 57 * df, 1.1
 
 class DialogueSharing : public CommandLineRun {
  protected:
-  ~DialogueSharing() override { std::remove(scratch("instcor.lock.").c_str()); }
+  // The lock files of the user and of a working directory, in the runs'
+  // lock directory.
+  std::string user_lock() const { return runtime + "/instcor-" + std::to_string(::geteuid()) + ".lock"; }
+  std::string directory_lock(const std::string& directory) const {
+    struct stat st;
+    if (::stat(directory.c_str(), &st) != 0) return {};
+    return runtime + "/instcor-" + std::to_string(::geteuid()) + "-" + std::to_string(st.st_dev) + "-" +
+           std::to_string(st.st_ino) + ".lock";
+  }
 };
 
 TEST_F(DialogueSharing, RunsOfOneUserStartedTogetherEachGetTheirOwnResult) {
@@ -91,17 +99,15 @@ TEST_F(DialogueSharing, RunThatFindsALockTakenSaysItWaitsAndThenRuns) {
   trace_file("in.sac", "ANMO", cosines(ground, 64, delta));
   struct Case {
     std::string locked;  // held by the test, as another run would
-    int flags;
     const char* message;
   } cases[] = {
-      {scratch("instcor.lock."), O_RDWR | O_CREAT,
-       "instcor: another run of this user holds the scratch files; waiting for it to end\n"},
-      {data, O_RDONLY | O_DIRECTORY, "instcor: another run works in this directory; waiting for it to end\n"},
+      {user_lock(), "instcor: another run of this user holds the scratch files; waiting for it to end\n"},
+      {directory_lock(data), "instcor: another run works in this directory; waiting for it to end\n"},
   };
   for (const Case& c : cases) {
     std::remove((data + "/out.sac").c_str());
     // Not inherited: the run must not hold the lock it waits for.
-    const int held = ::open(c.locked.c_str(), c.flags | O_CLOEXEC, 0600);
+    const int held = ::open(c.locked.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
     ts::run_result waiting;
@@ -125,11 +131,11 @@ TEST_F(DialogueSharing, LockFilePlantedAsALinkIsRefused) {
   seismometer("ANMO", 1500.0, 0.2);
   trace_file("in.sac", "ANMO", cosines(ground, 64, delta));
   const std::string target = dir.file("victim");
-  ASSERT_EQ(::symlink(target.c_str(), scratch("instcor.lock.").c_str()), 0);
+  ASSERT_EQ(::symlink(target.c_str(), user_lock().c_str()), 0);
   auto r = dialogue("0\nin.sac\nout.sac\nRESP.IU.ANMO..BHZ\n1\n", data);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_NE(r.err.find("instcor: the lock file " + scratch("instcor.lock.") + " is a symbolic link"),
+  EXPECT_NE(r.err.find("instcor: the lock file " + user_lock() + " is a symbolic link"),
             std::string::npos)
       << r.err;
   EXPECT_FALSE(ts::file_exists(target));
