@@ -60,6 +60,7 @@ int runtime_directory(std::string& path) {
 }
 
 std::string why_unusable(const struct stat& st) {
+  if (S_ISLNK(st.st_mode)) return "is a symbolic link";
   if (!S_ISDIR(st.st_mode)) return "is not a directory";
   if (st.st_uid != ::geteuid()) return "belongs to another user";
   char mode[8];
@@ -74,10 +75,10 @@ int directory_under_tmp(std::string& path) {
   if (!made && errno != EEXIST) refuse_directory(path, std::string("cannot be made: ") + std::strerror(errno));
   const int fd = open_directory(path);
   if (fd < 0) {
+    const int error = errno;
     struct stat st;
-    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) refuse_directory(path, "is a symbolic link");
-    if (errno == ENOTDIR) refuse_directory(path, "is not a directory");
-    refuse_directory(path, std::string("cannot be opened: ") + std::strerror(errno));
+    if (::lstat(path.c_str(), &st) == 0 && !only_the_users(st)) refuse_directory(path, why_unusable(st));
+    refuse_directory(path, std::string("cannot be opened: ") + std::strerror(error));
   }
   struct stat st;
   if (::fstat(fd, &st) != 0) refuse_directory(path, std::string("cannot be examined: ") + std::strerror(errno));

@@ -143,6 +143,42 @@ TEST_F(DialogueSharing, LockFilePlantedAsALinkIsRefused) {
   EXPECT_FALSE(ts::file_exists(scratch("specd.")));
 }
 
+TEST_F(DialogueSharing, ScratchFilesOfAnEarlierRunAreRemovedBeforeTheRunStarts) {
+  // A run that ends at its input leaves none of them to be taken for its own.
+  for (const char* prefix : {"specd.", "specr.", "spec.", "smac."}) ts::write_file(scratch(prefix), "earlier\n");
+  auto r = dialogue("0\nmissing.sac\nout.sac\nn\n", data);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.substr(r.out.size() - 17), "continue? (y/n): ");
+  for (const char* prefix : {"specd.", "specr.", "spec.", "smac."})
+    EXPECT_FALSE(ts::file_exists(scratch(prefix))) << prefix;
+}
+
+TEST_F(DialogueSharing, ScratchFilesAreNeverOpenToOthersWhateverTheUmask) {
+  // Under a umask that lets the group write, two picking runs follow one
+  // another; sac writes the trace spectrum over as a new file.
+  const std::string specd = scratch("specd.");
+  ts::write_script(bin + "/sac", "#!/bin/sh\nf='" + specd +
+                                     "'\nmv \"$f\" \"$f.old\" && cat \"$f.old\" > \"$f\" && rm \"$f.old\"\n"
+                                     "dd if=picks.bin of=\"$f\" bs=1 seek=40 conv=notrunc 2>/dev/null\n");
+  seismometer("ANMO", 1500.0, 0.2);
+  trace_file("in.sac", "ANMO", cosines(ground, 1024, delta));
+  const float picks[4] = {0.1f, 0.2f, 4.0f, 5.0f};
+  ts::write_file(data + "/picks.bin", std::string_view(reinterpret_cast<const char*>(picks), 16));
+  const mode_t umask_before = ::umask(002);
+  ts::run_result r[2];
+  for (ts::run_result& each : r) each = dialogue("0\nin.sac\nout.sac\nRESP.IU.ANMO..BHZ\n2\n1\n2\n", data);
+  ::umask(umask_before);
+  for (const ts::run_result& each : r) EXPECT_EQ(each.status, 0) << each.err;
+  EXPECT_EQ(ts::real_at(ts::read_file(data + "/out.sac"), 4 * word::T6), picks[0]);
+  auto mode_of = [](const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0u;
+  };
+  for (const char* prefix : {"specd.", "specr.", "spec.", "smac."}) EXPECT_EQ(mode_of(scratch(prefix)), 0644u) << prefix;
+  // The user's own file follows the umask.
+  EXPECT_EQ(mode_of(data + "/out.sac"), 0664u);
+}
+
 TEST_F(DialogueSharing, TraceBeyondTheCapacityIsReadCutWithAWord) {
   // 2^24 + 3 samples (a sparse file), without STLA so that the run can be
   // stopped at its question before the transform.
