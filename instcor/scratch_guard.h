@@ -38,7 +38,8 @@ void write_scratch_spectrum(const scratch_name& name, const float* samples, int 
 
 // run_outside_program for a program that writes the run's scratch files
 // (sac writing the picks over): what it creates gets no write permission
-// for group and others.
+// for group and others. It sets the process's umask for that while, so it
+// is for the dialogue, which has no other thread.
 bool run_program_on_scratch(const std::vector<std::string>& args);
 
 }  // namespace instcor
