@@ -72,7 +72,11 @@ std::string why_unusable(const struct stat& st) {
 int directory_under_tmp(std::string& path) {
   path = "/tmp/instcor-" + user_id();
   const bool made = ::mkdir(path.c_str(), only_the_user) == 0;
-  if (!made && errno != EEXIST) refuse_directory(path, std::string("cannot be made: ") + std::strerror(errno));
+  if (!made && errno != EEXIST)
+    refuse_directory(path, std::string("cannot be made: ") + std::strerror(errno));
+  // A umask may have taken more than the group's and others' bits; no other
+  // user can put anything else at the name of a directory just made in /tmp.
+  if (made) ::chmod(path.c_str(), only_the_user);
   const int fd = open_directory(path);
   if (fd < 0) {
     const int error = errno;
@@ -81,9 +85,8 @@ int directory_under_tmp(std::string& path) {
     refuse_directory(path, std::string("cannot be opened: ") + std::strerror(error));
   }
   struct stat st;
-  if (::fstat(fd, &st) != 0) refuse_directory(path, std::string("cannot be examined: ") + std::strerror(errno));
-  // A umask may have taken more than the group's and others' bits.
-  if (made && st.st_uid == ::geteuid() && ::fchmod(fd, only_the_user) == 0) st.st_mode = S_IFDIR | only_the_user;
+  if (::fstat(fd, &st) != 0)
+    refuse_directory(path, std::string("cannot be examined: ") + std::strerror(errno));
   if (!only_the_users(st)) refuse_directory(path, why_unusable(st));
   return fd;
 }
@@ -130,15 +133,15 @@ void lock_or_wait(int fd, const std::string& path, const char* waiting_message) 
 std::string working_directory_lock_name() {
   struct stat st;
   if (::stat(".", &st) != 0)
-    posixio::end_run(posixio::exit_status::failure,
-                     std::string("instcor: the working directory cannot be examined: ") + std::strerror(errno));
+    posixio::end_run(
+        posixio::exit_status::failure,
+        std::string("instcor: the working directory cannot be examined: ") + std::strerror(errno));
   return "instcor-" + user_id() + "-" + std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino) + ".lock";
 }
 
 }  // namespace
 
-run_lock::run_lock(run_lock&& other) noexcept
-    : user_fd_(other.user_fd_), directory_fd_(other.directory_fd_) {
+run_lock::run_lock(run_lock&& other) noexcept : user_fd_(other.user_fd_), directory_fd_(other.directory_fd_) {
   other.user_fd_ = -1;
   other.directory_fd_ = -1;
 }
@@ -158,7 +161,8 @@ run_lock lock_dialogue_scratch() {
   const std::string here_name = working_directory_lock_name();
   const int here_fd = open_lock_file(directory_fd, directory, here_name);
   ::close(directory_fd);
-  lock_or_wait(here_fd, directory + "/" + here_name, "instcor: another run works in this directory; waiting for it to end");
+  lock_or_wait(here_fd, directory + "/" + here_name,
+               "instcor: another run works in this directory; waiting for it to end");
   return run_lock(user_fd, here_fd);
 }
 

@@ -129,8 +129,7 @@ void check_scratch_ours(const std::string& path) {
   if (::lstat(path.c_str(), &st) != 0) not_written(path);
   if (const char* why = unusable_because(st)) refuse(path, why);
   const written_file* ours = written_by_this_run(path);
-  if (ours == nullptr || !is_this_runs(*ours, st))
-    refuse(path, "it is not the file this run wrote");
+  if (ours == nullptr || !is_this_runs(*ours, st)) refuse(path, "it is not the file this run wrote");
 }
 
 void write_scratch_spectrum(const scratch_name& name, const float* samples, int count, float df) {

@@ -120,7 +120,13 @@ std::string planted_picks() {
   return spectrum.bytes();
 }
 
-enum class planting { file_of_another, pipe_of_another, link_of_another, victims_open_to_all, victims_with_a_second_name };
+enum class planting {
+  file_of_another,
+  pipe_of_another,
+  link_of_another,
+  victims_open_to_all,
+  victims_with_a_second_name
+};
 
 TEST_F(DialogueScratch, SomethingAtAScratchNameThatIsNotTheVictimsOwnStopsTheRunNamingIt) {
   if (!can_run_as_victim()) GTEST_SKIP() << "needs root and setpriv to run as a second user";
@@ -145,9 +151,15 @@ TEST_F(DialogueScratch, SomethingAtAScratchNameThatIsNotTheVictimsOwnStopsTheRun
     ts::write_file(keep, "the victim's own\n");
     const std::string name = scratch(c.prefix);
     switch (c.what) {
-      case planting::file_of_another: ts::write_file(name, planted_picks()); break;
-      case planting::pipe_of_another: ASSERT_EQ(::mkfifo(name.c_str(), 0666), 0); break;
-      case planting::link_of_another: ASSERT_EQ(::symlink(keep.c_str(), name.c_str()), 0); break;
+      case planting::file_of_another:
+        ts::write_file(name, planted_picks());
+        break;
+      case planting::pipe_of_another:
+        ASSERT_EQ(::mkfifo(name.c_str(), 0666), 0);
+        break;
+      case planting::link_of_another:
+        ASSERT_EQ(::symlink(keep.c_str(), name.c_str()), 0);
+        break;
       case planting::victims_open_to_all:
         ts::write_file(name, planted_picks());
         ASSERT_EQ(::chown(name.c_str(), victim, victim), 0);
@@ -178,13 +190,20 @@ TEST_F(DialogueScratch, SomethingAtAScratchNameThatIsNotTheVictimsOwnStopsTheRun
 TEST_F(DialogueScratch, WhatAnotherUserPlantsAtTheOldLockNameDoesNotMatter) {
   if (!can_run_as_victim()) GTEST_SKIP() << "needs root and setpriv to run as a second user";
   const std::string old_lock = "/tmp/instcor.lock." + user;
-  for (const planting what : {planting::file_of_another, planting::pipe_of_another, planting::link_of_another}) {
+  for (const planting what :
+       {planting::file_of_another, planting::pipe_of_another, planting::link_of_another}) {
     std::remove(old_lock.c_str());
     std::remove(output().c_str());
     switch (what) {
-      case planting::pipe_of_another: ASSERT_EQ(::mkfifo(old_lock.c_str(), 0600), 0); break;
-      case planting::link_of_another: ASSERT_EQ(::symlink("/nowhere", old_lock.c_str()), 0); break;
-      default: ts::write_file(old_lock, ""); break;
+      case planting::pipe_of_another:
+        ASSERT_EQ(::mkfifo(old_lock.c_str(), 0600), 0);
+        break;
+      case planting::link_of_another:
+        ASSERT_EQ(::symlink("/nowhere", old_lock.c_str()), 0);
+        break;
+      default:
+        ts::write_file(old_lock, "");
+        break;
     }
     const ts::run_result r = run_as_victim(convolving);
     EXPECT_EQ(r.status, 0) << r.err;
@@ -203,7 +222,8 @@ TEST_F(DialogueScratch, LockDirectoryThatIsNotTheVictimsAloneIsRefusedNamingIt) 
     void (*plant)(const std::string& lock_dir, const std::string& victims_dir);
     const char* why;
   } cases[] = {
-      {"directory of another user", [](const std::string& at, const std::string&) { ::mkdir(at.c_str(), 0700); },
+      {"directory of another user",
+       [](const std::string& at, const std::string&) { ::mkdir(at.c_str(), 0700); },
        "belongs to another user"},
       {"link to a directory of the victim's",
        [](const std::string& at, const std::string& to) { ::symlink(to.c_str(), at.c_str()); },
@@ -228,7 +248,8 @@ TEST_F(DialogueScratch, LockDirectoryThatIsNotTheVictimsAloneIsRefusedNamingIt) 
     const ts::run_result r = run_as_victim(convolving);
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "instcor: cannot lock the run: the lock directory " + lock_directory() + " " + c.why + "\n");
+    EXPECT_EQ(r.err,
+              "instcor: cannot lock the run: the lock directory " + lock_directory() + " " + c.why + "\n");
     EXPECT_FALSE(ts::file_exists(output()));
   }
   remove_lock_directory();
@@ -312,13 +333,16 @@ TEST_F(DialogueScratch, FullTmpNeverGivesTheRunThePicksOfAnEarlierRun) {
   ts::run_options o;
   o.input = picking;
   o.cwd = work;
-  o.set_env = {{"SACAUX", ts::sacaux_dir()}, {"USER", user}, {"XDG_RUNTIME_DIR", runtime},
+  o.set_env = {{"SACAUX", ts::sacaux_dir()},
+               {"USER", user},
+               {"XDG_RUNTIME_DIR", runtime},
                {"PATH", bin + ":/usr/bin:/bin"}};
   const ts::run_result r = ts::run_program(INSTCOR_BIN, o);
   std::remove("/tmp/filler");
 
   EXPECT_EQ(r.status, 1) << r.out << r.err;
-  EXPECT_NE(r.err.find("instcor: the scratch file " + scratch("specd.") + " was not written\n"), std::string::npos)
+  EXPECT_NE(r.err.find("instcor: the scratch file " + scratch("specd.") + " was not written\n"),
+            std::string::npos)
       << r.err;
   ASSERT_FALSE(ts::file_exists(output())) << "T6 " << ts::real_at(ts::read_file(output()), 4 * word::T6);
 }

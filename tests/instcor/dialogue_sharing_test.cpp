@@ -145,7 +145,8 @@ TEST_F(DialogueSharing, LockFilePlantedAsALinkIsRefused) {
 
 TEST_F(DialogueSharing, ScratchFilesOfAnEarlierRunAreRemovedBeforeTheRunStarts) {
   // A run that ends at its input leaves none of them to be taken for its own.
-  for (const char* prefix : {"specd.", "specr.", "spec.", "smac."}) ts::write_file(scratch(prefix), "earlier\n");
+  for (const char* prefix : {"specd.", "specr.", "spec.", "smac."})
+    ts::write_file(scratch(prefix), "earlier\n");
   auto r = dialogue("0\nmissing.sac\nout.sac\nn\n", data);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out.substr(r.out.size() - 17), "continue? (y/n): ");
@@ -174,7 +175,8 @@ TEST_F(DialogueSharing, ScratchFilesAreNeverOpenToOthersWhateverTheUmask) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0u;
   };
-  for (const char* prefix : {"specd.", "specr.", "spec.", "smac."}) EXPECT_EQ(mode_of(scratch(prefix)), 0644u) << prefix;
+  for (const char* prefix : {"specd.", "specr.", "spec.", "smac."})
+    EXPECT_EQ(mode_of(scratch(prefix)), 0644u) << prefix;
   // The user's own file follows the umask.
   EXPECT_EQ(mode_of(data + "/out.sac"), 0664u);
 }
