@@ -5,10 +5,12 @@
 // another user's file for its own, never waits for another user, and never
 // goes on unlocked or with the picks of an earlier run.
 //
-// Each test has a /tmp of its own: a tmpfs mounted in the test's own mount
-// namespace (which needs root; the tests skip elsewhere), with the test's
-// directories on a second tmpfs below it. The victim runs under a second
-// user id through setpriv; the test, as root, plays the other user.
+// Each test has a /tmp of its own where it can: a tmpfs mounted in the
+// test's own mount namespace (which needs root), with the test's
+// directories on a second tmpfs below it; elsewhere the tests but the one
+// that fills /tmp use the machine's. The victim runs under a user id of its
+// own (no account has it) through setpriv, which needs root; the test, as
+// root, plays the other user.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -20,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,7 +37,8 @@ namespace ts = testsupport;
 namespace word = ts::word;
 using namespace instcor_test;
 
-constexpr uid_t victim = 65534;
+// One per test process: two tests running at once never share a lock directory.
+const uid_t victim = 200000 + static_cast<uid_t>(::getpid()) % 100000;
 const std::string victim_id = std::to_string(victim);
 const char* const setpriv = "/usr/bin/setpriv";
 constexpr float delta = 0.05f;
@@ -46,28 +50,41 @@ const std::string picking = "0\nin.sac\nout.sac\nRESP.IU.ANMO..BHZ\n2\n1\n2\n";
 const std::string convolving = "0\nin.sac\nout.sac\nRESP.IU.ANMO..BHZ\n1\n";
 
 // A /tmp of the test's own, and TMPDIR on a roomy file system below it, so
-// that the test's directories never take the room of /tmp.
+// that the test's directories never take the room of /tmp. Where no file
+// system can be mounted, the machine's /tmp serves, and TMPDIR is set to it
+// so that the victim can reach the test's directories.
 class own_tmp {
  protected:
   own_tmp() : tmp_("/tmp", 1 << 20, "1777") {
-    if (!tmp_.mounted()) return;
-    ::mkdir(room, 0755);
-    room_ = std::make_unique<faults::tmpfs_mount>(room, 64 << 20);
-    if (room_->mounted()) ::setenv("TMPDIR", room, 1);
+    if (const char* tmpdir = std::getenv("TMPDIR")) tmpdir_before_ = tmpdir;
+    if (tmp_.mounted()) {
+      ::mkdir(room, 0755);
+      room_ = std::make_unique<faults::tmpfs_mount>(room, 64 << 20);
+    }
+    ::setenv("TMPDIR", own() ? room : "/tmp", 1);
   }
-  bool ready() const { return tmp_.mounted() && room_ && room_->mounted(); }
+  ~own_tmp() {
+    if (tmpdir_before_)
+      ::setenv("TMPDIR", tmpdir_before_->c_str(), 1);
+    else
+      ::unsetenv("TMPDIR");
+  }
+  bool own() const { return tmp_.mounted() && room_ && room_->mounted(); }
   std::string why_not() const { return room_ ? room_->why_not() : tmp_.why_not(); }
+  std::string beside_the_test() const { return own() ? room : "/tmp"; }
 
   static constexpr const char* room = "/tmp/room";
   faults::tmpfs_mount tmp_;
   std::unique_ptr<faults::tmpfs_mount> room_;
+  std::optional<std::string> tmpdir_before_;
 };
 
 // own_tmp comes first: InstcorRun makes its directories in it.
 class DialogueScratch : public own_tmp, public InstcorRun {
  protected:
+  ~DialogueScratch() override { remove_lock_directory(); }
+
   void SetUp() override {
-    if (!ready()) GTEST_SKIP() << "no /tmp of the test's own: " << why_not();
     evalresp_double seismometer;
     seismometer.response = seismometer_response(1500.0, 2 * M_PI * 0.2);
     install_evalresp(seismometer);
@@ -259,7 +276,7 @@ TEST_F(DialogueScratch, RuntimeDirectoryIsUsedOnlyWhenItIsTheVictimsAlone) {
   if (!can_run_as_victim()) GTEST_SKIP() << "needs root and setpriv to run as a second user";
   const std::string victims = dir.file("victims-runtime");
   // Beside the test's directory, which the victim is given.
-  const std::string others = std::string(room) + "/others-runtime." + user;
+  const std::string others = beside_the_test() + "/others-runtime." + user;
   ::mkdir(victims.c_str(), 0700);
   ::mkdir(others.c_str(), 0700);
   const std::string user_lock = "instcor-" + victim_id + ".lock";
@@ -322,6 +339,7 @@ TEST_F(DialogueScratch, AnotherUsersLockOnTheWorkingDirectoryMakesNoOneWait) {
 }
 
 TEST_F(DialogueScratch, FullTmpNeverGivesTheRunThePicksOfAnEarlierRun) {
+  if (!own()) GTEST_SKIP() << "no /tmp of the test's own to fill: " << why_not();
   // The earlier run's trace spectrum, with its picks, takes one page; this
   // run's takes two, and /tmp has no page left. sac cannot write its picks.
   ts::sac_bytes earlier(std::vector<float>(4, 1.0f), static_cast<float>(df), 0.0f);
