@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <new>
 #include <string>
@@ -15,7 +16,9 @@
 #include "instcor/run.h"
 #include "instcor/scratch_dir.h"
 #include "instcor/transcript.h"
+#include "posixio/error_words.h"
 #include "posixio/file_io.h"
+#include "posixio/replacement.h"
 #include "posixio/replace_file.h"
 #include "traceio/trace.h"
 
@@ -107,6 +110,18 @@ posixio::result<std::string> find_response(const command_line& options, const fs
   for (const fs::path& dir : {input.parent_path(), fs::current_path()})
     if (is_file(dir / name)) return (dir / name).string();
   return not_corrected("no response file " + name + " beside the trace or in the working directory");
+}
+
+// An output that could not be put in place is found before the correction:
+// a temporary file is made beside it, as the write will make it, and dropped.
+posixio::status check_writable(const std::string& output) {
+  std::error_code ec;
+  if (fs::is_directory(output, ec))
+    return not_corrected("cannot write the output " + output + ": " + posixio::error_words(EISDIR));
+  const posixio::replacement probe(output, {}, posixio::replace_mode::scratch);
+  if (probe.result() != posixio::replace_result::ok)
+    return not_corrected("cannot write the output " + output + ": " + posixio::error_words(probe.error()));
+  return posixio::done{};
 }
 
 bool fits_the_dialogue(const std::string& name) {
@@ -253,6 +268,7 @@ class job_run {
     if (auto ok = check_fields(h, report.warnings); !ok.ok()) return ok;
     posixio::result<std::string> resp = find_response(options_, input, h);
     if (!resp.ok()) return resp.error();
+    if (auto ok = check_writable(job_.output); !ok.ok()) return ok;
     if (auto ok = make_scratch(); !ok.ok()) return ok;
     const std::string resp_link = response_link_name(*resp, h);
     if (auto ok = link_into_scratch(scratch_, *resp, resp_link); !ok.ok()) return ok;
@@ -268,6 +284,10 @@ class job_run {
     request.direction = options_.convolve ? correction_direction::convolve : correction_direction::deconvolve;
     request.unit = options_.unit.unit;
     if (options_.band) request.band = options_.band_edges;
+    request.water_level_db = options_.water_level;
+    request.taper_fraction = options_.taper;
+    request.detrend = options_.detrend;
+    request.refuse_ground_motion = !options_.force;
     request.length = options_.padded ? output_length::padded : output_length::trimmed;
     request.scratch_directory = scratch_ + "/";
     request.user = user_from_environment().str();
