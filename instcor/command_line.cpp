@@ -101,22 +101,22 @@ bool parse_number(const std::string& text, float& number) {
 }
 
 // The options that shape the division: water level, taper, trend, --force.
-std::string apply_preparation(std::string_view name, const std::string& value, command_line& c) {
+std::string apply_preparation(std::string_view name, const std::string& value, correction_request& r) {
   float number = 0;
   if (name == "water-level") {
     if (!parse_number(value, number) || number < 0.0f)
       return "--water-level needs a level in dB below the response's peak, as in 60";
-    c.water_level = number;
+    r.water_level_db = number;
   } else if (name == "taper") {
     if (!parse_number(value, number) || number < 0.0f || number > 0.5f)
       return "--taper needs the fraction of the trace tapered at each end, 0 to 0.5, as in 0.05";
-    c.taper = number;
+    r.taper_fraction = number;
   } else if (name == "detrend") {
-    if (value == "mean") c.detrend = detrend_kind::mean;
-    else if (value == "linear") c.detrend = detrend_kind::linear;
+    if (value == "mean") r.detrend = detrend_kind::mean;
+    else if (value == "linear") r.detrend = detrend_kind::linear;
     else return "--detrend takes mean or linear";
   } else if (name == "force") {
-    c.force = true;
+    r.refuse_ground_motion = false;
   }
   return {};
 }
@@ -142,6 +142,7 @@ std::string apply(const known_option& o, const std::string& value, command_line&
       for (const unit_option& u : units)
         if (value == u.name) {
           c.unit = u;
+          c.correction.unit = u.unit;
           return {};
         }
       return "unknown unit '" + value + "' (nm/s, nm, nm/s2, m/s, m or m/s2)";
@@ -149,6 +150,7 @@ std::string apply(const known_option& o, const std::string& value, command_line&
       if (!read_band(value, c.band_edges)) return "--band needs four frequencies in Hz, as in 0.002,0.005,1,2";
       if (std::string broken = band_rule_broken(c.band_edges); !broken.empty()) return broken;
       c.band = value;
+      c.correction.band = c.band_edges;
       return {};
     case 'j':
       if (!parse_jobs(value, c.jobs)) return "--jobs needs a positive whole number";
@@ -156,8 +158,14 @@ std::string apply(const known_option& o, const std::string& value, command_line&
     default:
       break;
   }
-  if (o.long_name == "convolve") c.convolve = true;
-  if (o.long_name == "padded") c.padded = true;
+  if (o.long_name == "convolve") {
+    c.convolve = true;
+    c.correction.direction = correction_direction::convolve;
+  }
+  if (o.long_name == "padded") {
+    c.padded = true;
+    c.correction.length = output_length::padded;
+  }
   if (o.long_name == "memory") {
     long long bytes = 0;
     if (!parse_size(value, bytes)) return "--memory needs a size, as in 512M or 4G";
@@ -167,7 +175,7 @@ std::string apply(const known_option& o, const std::string& value, command_line&
     if (value.empty()) return "--plot needs the directory of the figures";
     c.plot = value;
   }
-  return apply_preparation(o.long_name, value, c);
+  return apply_preparation(o.long_name, value, c.correction);
 }
 
 std::string check_consistency(const command_line& c, bool unit_given) {
@@ -175,7 +183,7 @@ std::string check_consistency(const command_line& c, bool unit_given) {
   if (c.traces.empty()) return "no trace named";
   if (c.verbose && c.quiet) return "--verbose and --quiet exclude each other";
   if (c.convolve && (unit_given || c.band)) return "--convolve takes neither --unit nor --band";
-  if (c.convolve && c.water_level) return "--water-level applies to deconvolutions only, not --convolve";
+  if (c.convolve && c.correction.water_level_db) return "--water-level applies to deconvolutions only, not --convolve";
   // The figure shows the response with the band of a deconvolution.
   if (c.convolve && c.plot) return "--plot draws deconvolutions only, not --convolve";
   if (c.output && (c.suffix || c.outdir)) return "--output excludes --suffix and --outdir";
@@ -191,6 +199,9 @@ std::string check_consistency(const command_line& c, bool unit_given) {
 parsed_command_line parse_command_line(const std::vector<std::string>& args) {
   parsed_command_line result;
   command_line& c = result.options;
+  // The dialogue deconvolves what it is given; the command line, run over
+  // whole directories, leaves ground motion alone unless --force is given.
+  c.correction.refuse_ground_motion = true;
   bool unit_given = false;
   bool options_ended = false;
   for (std::size_t i = 0; i < args.size(); ++i) {

@@ -31,15 +31,13 @@ struct command_line {
   int jobs = 0;                     // 0: one per processor
   std::optional<long long> memory;  // --memory, bytes; default half the memory available
   bool padded = false;
-  // How the trace and the response are prepared for the division.
-  std::optional<float> water_level;          // -w, in dB below the response's peak
-  float taper = 0;                           // --taper, a fraction of the trace at each end
-  detrend_kind detrend = detrend_kind::mean;  // --detrend
-  bool force = false;                        // --force: deconvolve ground motion too
   bool verbose = false;
   bool quiet = false;
   bool help = false;
   bool version = false;
+  // What the options ask of every trace's correction: direction, unit,
+  // band, output length. Each trace's request starts from it.
+  correction_request correction;
 };
 
 struct parsed_command_line {

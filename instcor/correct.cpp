@@ -276,7 +276,7 @@ void correction::deconvolve(const float automatic[4]) {
   for (int i = 0; i < undivided; ++i) show(unreliable_edges_warning());
   if (undivided > 0)
     warnings_.push_back(unreliable_edges_words() + " (no response at " + std::to_string(undivided) +
-                        " frequencies of the band)");
+                        " of the band's frequencies)");
   if (motion_of(unit_) == ground_motion::acceleration) differentiate_spectrum();
 }
 

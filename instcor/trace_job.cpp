@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <new>
 #include <string>
 #include <system_error>
+#include <thread>
 
 #include "freeform/output.h"
 #include "instcor/correct.h"
@@ -216,8 +218,8 @@ class job_run {
       posixio::replace_file(scratch_ + "/transcript", log_.text(), posixio::replace_mode::scratch);
     } else {
       remove_scratch_dir(scratch_);
+      registry_.remove(scratch_);
     }
-    registry_.remove(scratch_);
   }
   job_run(const job_run&) = delete;
   job_run& operator=(const job_run&) = delete;
@@ -233,13 +235,13 @@ class job_run {
 
  private:
   posixio::status make_scratch() {
+    // A kept directory is the user's: it stays when the run is interrupted.
     scratch_ = options_.keep_scratch ? (make_kept_scratch_dir(job_.kept) ? job_.kept : std::string())
-                                     : make_private_scratch_dir();
+                                     : registry_.make(make_private_scratch_dir);
     if (scratch_.empty())
       return not_corrected(options_.keep_scratch ? "cannot make its scratch directory in " + *options_.keep_scratch +
                                                        " (does it exist already?)"
                                                  : "cannot make a scratch directory");
-    registry_.add(scratch_);
     return posixio::done{};
   }
 
@@ -276,19 +278,11 @@ class job_run {
 
     const evalresp_source evalresp(scratch_, true);
     const nonzero_response response(evalresp);
-    correction_request request;
+    correction_request request = options_.correction;
     request.trace = std::move(*read);
     request.trace_name = job_.trace;
     request.response = &response;
     request.response_file = resp_link;
-    request.direction = options_.convolve ? correction_direction::convolve : correction_direction::deconvolve;
-    request.unit = options_.unit.unit;
-    if (options_.band) request.band = options_.band_edges;
-    request.water_level_db = options_.water_level;
-    request.taper_fraction = options_.taper;
-    request.detrend = options_.detrend;
-    request.refuse_ground_motion = !options_.force;
-    request.length = options_.padded ? output_length::padded : output_length::trimmed;
     request.scratch_directory = scratch_ + "/";
     request.user = user_from_environment().str();
     if (options_.plot) {
@@ -318,9 +312,11 @@ class job_run {
 
 }  // namespace
 
-void scratch_registry::add(const std::string& dir) {
+std::string scratch_registry::make(std::string (*maker)()) {
   std::lock_guard lock(mutex_);
-  dirs_.push_back(dir);
+  std::string dir = maker();
+  if (!dir.empty()) dirs_.push_back(dir);
+  return dir;
 }
 
 void scratch_registry::remove(const std::string& dir) {
@@ -328,10 +324,20 @@ void scratch_registry::remove(const std::string& dir) {
   dirs_.erase(std::remove(dirs_.begin(), dirs_.end(), dir), dirs_.end());
 }
 
+// The lock is kept: no trace makes a scratch directory any more. A thread
+// may still be writing into a directory as it is removed, so the removal is
+// tried again until every directory is gone; a directory once gone stays
+// gone, for only mkdtemp makes one.
 void scratch_registry::remove_all() {
-  std::lock_guard lock(mutex_);
-  for (const std::string& dir : dirs_) remove_scratch_dir(dir);
-  dirs_.clear();
+  mutex_.lock();
+  for (int attempt = 0; attempt < 100 && !dirs_.empty(); ++attempt) {
+    std::erase_if(dirs_, [](const std::string& dir) {
+      remove_scratch_dir(dir);
+      std::error_code ec;
+      return !fs::exists(dir, ec);
+    });
+    if (!dirs_.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 }
 
 trace_report run_trace_job(const trace_job& job, const command_line& options, memory_budget& budget,

@@ -30,9 +30,11 @@ struct trace_report {
 // The scratch directories in use, removed when the run is interrupted.
 class scratch_registry {
  public:
-  void add(const std::string& dir);
+  // A directory made by maker (empty when none could be made), listed.
+  std::string make(std::string (*maker)());
   void remove(const std::string& dir);
-  // Removes every directory still listed; for a signal's end of the run.
+  // Removes every directory still listed and lets no new one be listed;
+  // for a signal's end of the run.
   void remove_all();
 
  private:

@@ -100,7 +100,7 @@ TEST_F(BandOptions, TheDialoguesWarningsReachStandardErrorWithoutVerbose) {
             "instcor: data/gaps.sac: warning: need a larger bottom-width for taper.\n"
             "instcor: data/gaps.sac: warning: need a larger top-width for taper.\n"
             "instcor: data/gaps.sac: warning: response function is not well-behaved. edges found are not "
-            "reliable. (no response at 5 frequencies of the band)\n");
+            "reliable. (no response at 5 of the band's frequencies)\n");
   // -q keeps them back with the rest.
   auto quiet = cli({"-q", "-b", "0.19,0.2,4,4.5", "-d", "quiet", "data/gaps.sac"});
   EXPECT_EQ(quiet.status, 0);

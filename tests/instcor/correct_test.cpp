@@ -238,7 +238,7 @@ TEST_F(Correct, BinWithoutResponseInTheBandIsAWarningWithoutWaterLevel) {
   const instcor::correction_outcome outcome = correct(request(cosines(ground, 1024, delta), source));
   ASSERT_TRUE(outcome.ok()) << outcome.error().message;
   EXPECT_EQ(outcome->warnings, std::vector<std::string>{"response function is not well-behaved. edges found are "
-                                                        "not reliable. (no response at 1 frequencies of the band)"});
+                                                        "not reliable. (no response at 1 of the band's frequencies)"});
 }
 
 TEST_F(Correct, TraceBeyondTheCapacityIsRefused) {
