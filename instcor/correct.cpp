@@ -131,6 +131,7 @@ class correction {
   float T_[4] = {0, 0, 0, 0};
   int passband_[4] = {0, 0, 0, 0};
   int passband_suspect_ = 0;
+  std::optional<float> water_level_;
   std::vector<std::string> warnings_;
   int written_ = 0;
 };
@@ -269,8 +270,10 @@ void correction::deconvolve(const float automatic[4]) {
     say("and ", bin_frequency(edges_[3], df_), " Hz");
   }
   if (request_.water_level_db) {
-    const int raised = apply_water_level(a_.r, nhalf_, edges_, *request_.water_level_db);
-    if (full()) say("water level ", *request_.water_level_db, " dB: response raised at ", raised, " frequencies");
+    const water_level level = apply_water_level(a_.r, nhalf_, edges_, *request_.water_level_db);
+    water_level_ = level.amplitude;
+    if (full())
+      say("water level ", *request_.water_level_db, " dB: response raised at ", level.raised, " frequencies");
   }
   const int undivided = deconvolve_band(nhalf_, a_.r, a_.spectrum, edges_);
   for (int i = 0; i < undivided; ++i) show(unreliable_edges_warning());
@@ -356,7 +359,8 @@ posixio::status correction::draw_figure(const float automatic[4]) {
                              df_,
                              automatic,
                              T_,
-                             {a_.x, static_cast<std::size_t>(written_)}};
+                             {a_.x, static_cast<std::size_t>(written_)},
+                             water_level_};
   if (write_correction_figure(request_.figure_path, view)) return posixio::done{};
   return failed("instcor: cannot write the figure " + request_.figure_name);
 }

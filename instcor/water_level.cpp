@@ -8,7 +8,7 @@
 
 namespace instcor {
 
-int apply_water_level(specaid::cfloat* r, int nhalf, const int edges[4], float db) {
+water_level apply_water_level(specaid::cfloat* r, int nhalf, const int edges[4], float db) {
   float amax = 0.0f;
   int kmax = 1;
   maxr(r, nhalf, amax, kmax);
@@ -23,7 +23,7 @@ int apply_water_level(specaid::cfloat* r, int nhalf, const int edges[4], float d
     value = amplitude > 0.0f ? value * (level / amplitude) : specaid::cfloat(level, 0.0f);
     ++raised;
   }
-  return raised;
+  return {level, raised};
 }
 
 }  // namespace instcor

@@ -7,9 +7,14 @@
 
 namespace instcor {
 
+struct water_level {
+  float amplitude = 0;  // the level, in the response's unit
+  int raised = 0;       // how many values were below it
+};
+
 // r holds bins 1..nhalf (r[k - 1]); the band is bins edges[0]..edges[3].
 // The peak is taken over every bin. A value of zero, whose phase is not
-// known, becomes the level itself. Returns how many values were raised.
-int apply_water_level(specaid::cfloat* r, int nhalf, const int edges[4], float db);
+// known, becomes the level itself.
+water_level apply_water_level(specaid::cfloat* r, int nhalf, const int edges[4], float db);
 
 }  // namespace instcor
