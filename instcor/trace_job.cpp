@@ -126,6 +126,17 @@ posixio::status check_writable(const std::string& output) {
   return posixio::done{};
 }
 
+// The output put in place, durably; a failure names the system's reason.
+posixio::status write_output(const std::string& output, const traceio::trace& out) {
+  traceio::trace_write written(output, out.header, out.samples, {}, posixio::replace_mode::fresh_file);
+  if (written.commit() == 0) {
+    posixio::sync_directory(written.directory());
+    return posixio::done{};
+  }
+  const int reason = written.system_error();
+  return not_corrected("cannot write the output " + output + (reason != 0 ? ": " + posixio::error_words(reason) : ""));
+}
+
 bool fits_the_dialogue(const std::string& name) {
   return !name.empty() && name.size() <= name_field && name.find('\n') == std::string::npos &&
          name.front() != ' ' && name.back() != ' ';
@@ -294,9 +305,7 @@ class job_run {
     correction_outcome corrected = correct(request);
     if (!corrected.ok()) return corrected.error();
 
-    const traceio::trace& out = corrected->output;
-    if (traceio::write_trace(job_.output, out.header, out.samples, {}, posixio::replace_mode::fresh_file) != 0)
-      return not_corrected("cannot write the output " + job_.output);
+    if (auto ok = write_output(job_.output, corrected->output); !ok.ok()) return ok;
     report.result = result_line(options_, *corrected);
     for (std::string& w : corrected->warnings) report.warnings.push_back(std::move(w));
     return posixio::done{};
