@@ -43,8 +43,8 @@ void remove_trend(float* x, int n, detrend_kind kind) {
 void taper_ends(float* x, int n, float fraction) {
   const int width = static_cast<int>(std::floor(static_cast<double>(fraction) * n));
   for (int j = 0; j < width && j < n - 1 - j; ++j) {
-    const float w = 0.5f * (1.0f - std::cos(std::numbers::pi_v<float> * static_cast<float>(j) /
-                                            static_cast<float>(width)));
+    const float w =
+        0.5f * (1.0f - std::cos(std::numbers::pi_v<float> * static_cast<float>(j) / static_cast<float>(width)));
     x[j] *= w;
     x[n - 1 - j] *= w;
   }

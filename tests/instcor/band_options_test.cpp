@@ -20,7 +20,7 @@ namespace {
 using namespace instcor_test;
 namespace word = ts::word;
 
-constexpr float delta = 0.05f;      // Nyquist frequency 10 Hz
+constexpr float delta = 0.05f;     // Nyquist frequency 10 Hz
 constexpr double df = 0.01953125;  // 1 / (1024 * 0.05)
 const std::vector<cosine> ground = {{1000.0, 20 * df, 0.3}, {400.0, 57 * df, 1.1}};
 
@@ -68,8 +68,9 @@ TEST_F(BandOptions, BandBreakingARuleIsAUsageErrorThatWritesNothing) {
 TEST_F(BandOptions, EdgesAboveTheNyquistFrequencyAreCutAndStoredAsUsed) {
   auto cut = cli({"-b", "0.1,0.2,4,30", "-o", "cut.sac", "data/in.sac"});
   ASSERT_EQ(cut.status, 0) << cut.err;
-  EXPECT_EQ(cut.err, "instcor: data/in.sac: warning: band edges above the Nyquist frequency cut to it: "
-                     "0.1 0.2 4.0 10.0 Hz\n");
+  EXPECT_EQ(cut.err,
+            "instcor: data/in.sac: warning: band edges above the Nyquist frequency cut to it: "
+            "0.1 0.2 4.0 10.0 Hz\n");
   EXPECT_TRUE(lines_of(cut.out)[0].starts_with("data/in.sac cut.sac nm/s 0.1 0.2 4.0 10.0 ")) << cut.out;
   const std::string out = read("cut.sac");
   EXPECT_EQ(real_field(out, word::T6 + 2), 4.0f);
@@ -83,8 +84,9 @@ TEST_F(BandOptions, EdgesAboveTheNyquistFrequencyAreCutAndStoredAsUsed) {
   // Nothing of the corrected band left below the Nyquist frequency.
   auto above = cli({"-b", "0.1,12,15,20", "-o", "above.sac", "data/in.sac"});
   EXPECT_EQ(above.status, 1);
-  EXPECT_EQ(above.err, "instcor: data/in.sac: not corrected: the band's F1 12.0 Hz is not below the Nyquist "
-                       "frequency 10.0 Hz\n");
+  EXPECT_EQ(above.err,
+            "instcor: data/in.sac: not corrected: the band's F1 12.0 Hz is not below the Nyquist "
+            "frequency 10.0 Hz\n");
   EXPECT_FALSE(exists("above.sac"));
 }
 
@@ -117,8 +119,8 @@ TEST_F(BandOptions, TraceAlreadyInGroundUnitsIsDeconvolvedOnlyWithForce) {
     t.text(ts::textpos::KNETWK, "IU").integer(word::IDEP, c.idep).write(data + "/ground.sac");
     auto refused = cli({"-b", "0.1,0.2,4,5", "-o", "refused.sac", "data/ground.sac"});
     EXPECT_EQ(refused.status, 1) << c.name;
-    EXPECT_EQ(refused.err, "instcor: data/ground.sac: not corrected: already ground motion (IDEP " +
-                               std::string(c.name) + ")\n");
+    EXPECT_EQ(refused.err,
+              "instcor: data/ground.sac: not corrected: already ground motion (IDEP " + std::string(c.name) + ")\n");
     EXPECT_FALSE(exists("refused.sac"));
     auto forced = cli({"--force", "-b", "0.1,0.2,4,5", "-o", "forced.sac", "data/ground.sac"});
     EXPECT_EQ(forced.status, 0) << forced.err;
@@ -287,8 +289,7 @@ TEST_F(BundledRecord, HeaderDescribesTheSamplesWritten) {
   EXPECT_EQ(real_field(out, word::DEPMIN), *std::min_element(x.begin(), x.end()));
   EXPECT_EQ(real_field(out, word::DEPMAX), *std::max_element(x.begin(), x.end()));
   EXPECT_FLOAT_EQ(real_field(out, word::DEPMEN), static_cast<float>(sum / static_cast<double>(x.size())));
-  EXPECT_EQ(std::max(std::abs(real_field(out, word::DEPMIN)), real_field(out, word::DEPMAX)),
-            std::stof(line_of(r)[7]));
+  EXPECT_EQ(std::max(std::abs(real_field(out, word::DEPMIN)), real_field(out, word::DEPMAX)), std::stof(line_of(r)[7]));
 }
 
 }  // namespace
