@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <new>
@@ -17,7 +18,9 @@
 #include "instcor/run.h"
 #include "instcor/scratch_dir.h"
 #include "instcor/transcript.h"
+#include "posixio/error_words.h"
 #include "posixio/file_io.h"
+#include "posixio/replacement.h"
 #include "posixio/replace_file.h"
 #include "traceio/trace.h"
 
@@ -109,6 +112,29 @@ posixio::result<std::string> find_response(const command_line& options, const fs
   for (const fs::path& dir : {input.parent_path(), fs::current_path()})
     if (is_file(dir / name)) return (dir / name).string();
   return not_corrected("no response file " + name + " beside the trace or in the working directory");
+}
+
+// An output that could not be put in place is found before the correction:
+// a temporary file is made beside it, as the write will make it, and dropped.
+posixio::status check_writable(const std::string& output) {
+  std::error_code ec;
+  if (fs::is_directory(output, ec))
+    return not_corrected("cannot write the output " + output + ": " + posixio::error_words(EISDIR));
+  const posixio::replacement probe(output, {}, posixio::replace_mode::scratch);
+  if (probe.result() != posixio::replace_result::ok)
+    return not_corrected("cannot write the output " + output + ": " + posixio::error_words(probe.error()));
+  return posixio::done{};
+}
+
+// The output put in place, durably; a failure names the system's reason.
+posixio::status write_output(const std::string& output, const traceio::trace& out) {
+  traceio::trace_write written(output, out.header, out.samples, {}, posixio::replace_mode::fresh_file);
+  if (written.commit() == 0) {
+    posixio::sync_directory(written.directory());
+    return posixio::done{};
+  }
+  const int reason = written.system_error();
+  return not_corrected("cannot write the output " + output + (reason != 0 ? ": " + posixio::error_words(reason) : ""));
 }
 
 bool fits_the_dialogue(const std::string& name) {
@@ -255,6 +281,7 @@ class job_run {
     if (auto ok = check_fields(h, report.warnings); !ok.ok()) return ok;
     posixio::result<std::string> resp = find_response(options_, input, h);
     if (!resp.ok()) return resp.error();
+    if (auto ok = check_writable(job_.output); !ok.ok()) return ok;
     if (auto ok = make_scratch(); !ok.ok()) return ok;
     const std::string resp_link = response_link_name(*resp, h);
     if (auto ok = link_into_scratch(scratch_, *resp, resp_link); !ok.ok()) return ok;
@@ -278,9 +305,7 @@ class job_run {
     correction_outcome corrected = correct(request);
     if (!corrected.ok()) return corrected.error();
 
-    const traceio::trace& out = corrected->output;
-    if (traceio::write_trace(job_.output, out.header, out.samples, {}, posixio::replace_mode::fresh_file) != 0)
-      return not_corrected("cannot write the output " + job_.output);
+    if (auto ok = write_output(job_.output, corrected->output); !ok.ok()) return ok;
     report.result = result_line(options_, *corrected);
     for (std::string& w : corrected->warnings) report.warnings.push_back(std::move(w));
     return posixio::done{};

@@ -333,9 +333,13 @@ class Chooseedges : public ::testing::Test {
                             bool by_the_run = true) const {
     const float samples[4] = {1, 2, 3, 4};
     int nerr = 0;
-    if (by_the_run) ASSERT_TRUE(instcor::clear_scratch_name(scratch("specd.")).ok());
+    if (by_the_run) {
+      ASSERT_TRUE(instcor::clear_scratch_name(scratch("specd.")).ok());
+    }
     traceio::wsac1(scratch("specd."), samples, 4, 0.0f, 0.25f, nerr);
-    if (by_the_run) ASSERT_TRUE(instcor::check_scratch_written(scratch("specd."), nerr == 0).ok());
+    if (by_the_run) {
+      ASSERT_TRUE(instcor::check_scratch_written(scratch("specd."), nerr == 0).ok());
+    }
     for (const auto& [field, value] : picks) traceio::setfhv(field, value, nerr);
     traceio::wsac0(scratch("specd."), nullptr, samples, nerr);
     ASSERT_EQ(nerr, 0);
