@@ -3,7 +3,6 @@
 // it, finds the response file, prepares the private scratch directory,
 // fills a correction request from the options, corrects and puts the
 // output in place. Safe to run for several traces at once in threads.
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -27,20 +26,9 @@ struct trace_report {
   std::string transcript;  // the dialogue's lines of the correction, for -v
 };
 
-// The scratch directories in use, removed when the run is interrupted.
-class scratch_registry {
- public:
-  void add(const std::string& dir);
-  void remove(const std::string& dir);
-  // Removes every directory still listed; for a signal's end of the run.
-  void remove_all();
-
- private:
-  std::mutex mutex_;
-  std::vector<std::string> dirs_;
-};
+class batch_guard;
 
 trace_report run_trace_job(const trace_job& job, const command_line& options, memory_budget& budget,
-                           scratch_registry& scratch);
+                           batch_guard& guard);
 
 }  // namespace instcor

@@ -1,0 +1,21 @@
+#include "instcor/regular_input.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace instcor {
+
+regular_input::regular_input(const std::string& name)
+    : fd_(::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)) {
+  struct stat st;
+  regular_ = fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+regular_input::~regular_input() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::string regular_input::path() const { return "/proc/self/fd/" + std::to_string(fd_); }
+
+}  // namespace instcor
