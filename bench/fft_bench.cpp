@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "specaid/four1_reference.h"
+#include "specaid/detail/four1_reference.h"
 #include "specaid/specaid.h"
 
 #ifdef FFT_BENCH_WITH_FFTW

@@ -1,6 +1,8 @@
 // Timing of the figure of a day-long record at 100 samples/s (8,640,000
-// samples): the smallest and largest value per pixel column, and the whole
-// figure composed as SVG text.
+// samples): the smallest and largest value per pixel column, the whole
+// figure composed as SVG text, and the correction figure of such a day on
+// the 2^23 + 1 bins of its transform, from its data and from what instcor
+// hands over today (which adds the two spectra's transforms).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "figures/column_extremes.h"
+#include "figures/correction_figure.h"
 #include "figures/trace_figure.h"
 
 namespace {
@@ -41,5 +44,35 @@ void figure_of_a_day(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(figures::compose_trace_figure(figure));
 }
 BENCHMARK(figure_of_a_day)->Unit(benchmark::kMillisecond);
+
+constexpr std::size_t day_bins = (1u << 23) + 1;
+
+figures::correction_figure_input correction_of_a_day() {
+  figures::correction_figure_input in;
+  in.identity.network = "XX";
+  in.identity.station = "DAY";
+  in.delta = 0.01f;
+  in.raw_counts = day_long_record();
+  in.corrected = in.raw_counts;
+  in.corrected_unit = "nm/s";
+  in.df = 1.0f / (2 * (day_bins - 1) * 0.01f);
+  in.response_amplitude.assign(day_bins, 1.5e9f);
+  in.response_unit = "counts/(m/s)";
+  in.band_edges = {0.002f, 0.005f, 10.0f, 20.0f};
+  return in;
+}
+
+void correction_figure_of_a_day(benchmark::State& state) {
+  figures::correction_figure_data d = figures::figure_data_of(correction_of_a_day());
+  d.response_phase.assign(day_bins, -90.0f);
+  for (auto _ : state) benchmark::DoNotOptimize(figures::compose_correction_figure(d));
+}
+BENCHMARK(correction_figure_of_a_day)->Unit(benchmark::kMillisecond);
+
+void correction_figure_of_a_day_with_its_spectra(benchmark::State& state) {
+  figures::correction_figure_input in = correction_of_a_day();
+  for (auto _ : state) benchmark::DoNotOptimize(figures::compose_correction_figure(in));
+}
+BENCHMARK(correction_figure_of_a_day_with_its_spectra)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "posixio/file_io.h"
+
 extern char** environ;
 
 namespace {
@@ -129,7 +131,7 @@ rusage run_instcor(const std::vector<std::string>& args, const std::string& inpu
     ::_exit(127);
   }
   ::close(answers[0]);
-  if (!input.empty() && ::write(answers[1], input.data(), input.size()) < 0) std::abort();
+  if (!input.empty() && !posixio::write_all(answers[1], input)) std::abort();
   ::close(answers[1]);
   int status = 0;
   rusage usage{};

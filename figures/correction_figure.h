@@ -1,18 +1,32 @@
 #pragma once
-// The figure of one instrument correction, in three panels under a title
-// naming the trace: the raw trace against time in counts; the amplitude of
-// the response against frequency on logarithmic axes, with the automatic
-// band shaded and the four band edges used drawn and labelled; the
-// corrected trace against time in its unit.
+// The figure of one instrument correction, for judging the band it used,
+// in five panels under a title naming the trace: at the left the raw trace
+// in counts and the corrected trace in its unit, against time (since the
+// origin when the header gives one, with the origin and the picks marked);
+// at the right, on one logarithmic frequency axis, the amplitude spectra
+// of both traces, the amplitude of the response the spectrum is divided
+// by with the band used shaded, its taper as a curve, the automatic band
+// outlined and the water level, and beneath it the response's phase.
 #include <array>
 #include <string>
 #include <vector>
 
+#include "figures/correction_figure_data.h"
 #include "figures/style.h"
 #include "figures/title.h"
 
 namespace figures {
 
+std::string compose_correction_figure(const correction_figure_data& data,
+                                      const figure_style& style = house_style);
+
+// Writes the figure to path, replacing the file as a whole (figure_file.h);
+// false when it cannot be written.
+bool write_correction_figure(const correction_figure_data& data, const std::string& path);
+
+// What a run of instcor hands over today: the samples, the response's
+// amplitude and the two bands. The spectra are computed from the samples
+// on the response's bins; the phase is not known.
 struct correction_figure_input {
   trace_identity identity;
   float begin = 0.0f;  // B of the raw trace, s
@@ -24,15 +38,14 @@ struct correction_figure_input {
   // Nyquist frequency.
   std::vector<float> response_amplitude;
   float df = 0.0f;
-  std::string response_unit;  // may be empty
-  std::array<float, 4> band_edges{};      // T0 .. T3 used, Hz
-  std::array<float, 4> automatic_band{};  // T0 .. T3 found automatically, Hz
+  std::string response_unit;  // "counts/m" for a displacement; may be empty
+  std::array<float, 4> band_edges{};      // T6 .. T9 used, Hz
+  std::array<float, 4> automatic_band{};  // T6 .. T9 found automatically, Hz
 };
 
-std::string compose_correction_figure(const correction_figure_input& in,
-                                      const figure_style& style = house_style);
-
-// "T2 12.5 Hz": an edge's label, with three significant digits.
-std::string band_edge_label(int edge, float frequency);
+// Taken by value: the samples move into the figure's data rather than
+// being copied once more.
+correction_figure_data figure_data_of(correction_figure_input in);
+std::string compose_correction_figure(correction_figure_input in, const figure_style& style = house_style);
 
 }  // namespace figures

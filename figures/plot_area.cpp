@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <optional>
+#include <vector>
 
 #include "figures/column_extremes.h"
 
@@ -85,6 +88,37 @@ double first_positive_x(const even_series& s) {
   if (s.first_x > 0 || !(s.step > 0)) return s.first_x;
   return s.first_x + s.step * std::ceil(-s.first_x / s.step + 1e-9);
 }
+
+// The pixel columns of a logarithmic x axis as ranges of x: column c
+// holds the values from boundaries[c] up to boundaries[c + 1]. A spectrum
+// of millions of bins then finds its columns by comparing rather than by
+// taking a logarithm of every bin.
+class log_columns {
+ public:
+  explicit log_columns(const plot_area& area) {
+    double low = std::log10(area.x().low);
+    double span = std::log10(area.x().high) - low;
+    int n = area.columns();
+    for (int c = 0; c <= n; ++c) boundaries_.push_back(std::pow(10.0, low + span * c / n));
+    first_ = std::pow(10.0, low - 1e-9 * span);
+    last_ = std::pow(10.0, low + (1 + 1e-9) * span);
+  }
+  bool inside(double x) const { return x >= first_ && x <= last_; }
+  // Columns asked for in increasing x are found by moving on from the last.
+  int column_of(double x) {
+    if (!inside(x)) return -1;
+    int last_column = static_cast<int>(boundaries_.size()) - 2;
+    if (x < boundaries_[static_cast<std::size_t>(cursor_)]) cursor_ = 0;
+    while (cursor_ < last_column && x >= boundaries_[static_cast<std::size_t>(cursor_) + 1]) ++cursor_;
+    return cursor_;
+  }
+
+ private:
+  std::vector<double> boundaries_;
+  double first_;
+  double last_;
+  int cursor_ = 0;
+};
 
 }  // namespace
 
@@ -176,9 +210,13 @@ void draw_axes(svg_document& svg, const plot_area& area, const panel_ticks& tick
 
 void draw_series(svg_document& svg, const plot_area& area, const even_series& series,
                  const stroke& line) {
-  auto column_of = [&](std::size_t k) {
-    return area.column_of(series.first_x + static_cast<double>(k) * series.step);
-  };
+  auto x_of = [&](std::size_t k) { return series.first_x + static_cast<double>(k) * series.step; };
+  std::function<int(std::size_t)> column_of = [&](std::size_t k) { return area.column_of(x_of(k)); };
+  std::optional<log_columns> log_x;
+  if (area.x().logarithmic) {
+    log_x.emplace(area);
+    column_of = [&](std::size_t k) { return log_x->column_of(x_of(k)); };
+  }
   std::vector<point> points;
   for (const column_extreme& c : column_extremes(series.values, column_of, area.y().logarithmic)) {
     double x = area.column_middle(c.column);
@@ -205,11 +243,14 @@ axis_scale x_extent(const even_series& series, bool logarithmic) {
 axis_scale value_extent(const even_series& series, const axis_scale& x, bool logarithmic) {
   double low = std::numeric_limits<double>::infinity();
   double high = -low;
+  std::optional<log_columns> log_x;
+  if (x.logarithmic && x.low > 0 && x.high > x.low && std::isfinite(x.high))
+    log_x.emplace(plot_area({0, 0, 1, 1}, x, {0, 1}));
   for (std::size_t k = 0; k < series.values.size(); ++k) {
     double v = series.values[k];
     double at = series.first_x + static_cast<double>(k) * series.step;
     if (!std::isfinite(v) || (logarithmic && !(v > 0))) continue;
-    if ((x.logarithmic && !(at > 0)) || !inside_axis(fraction(at, x))) continue;
+    if (log_x ? !log_x->inside(at) : (x.logarithmic && !(at > 0)) || !inside_axis(fraction(at, x))) continue;
     low = std::min(low, v);
     high = std::max(high, v);
   }
@@ -221,6 +262,16 @@ axis_scale value_extent(const even_series& series, const axis_scale& x, bool log
   if (low == high) return around(low);
   double margin = value_margin * (high - low);
   return {low - margin, high + margin, false};
+}
+
+axis_scale with_room_above(const axis_scale& y, double height, double depth) {
+  if (!(depth > 0) || !(height > depth)) return y;
+  double low = coordinate(y.low, y.logarithmic);
+  double high = coordinate(y.high, y.logarithmic);
+  double widened = low + (high - low) * height / (height - depth);
+  axis_scale out = y;
+  out.high = y.logarithmic ? std::pow(10.0, widened) : widened;
+  return out;
 }
 
 }  // namespace figures

@@ -72,5 +72,8 @@ axis_scale x_extent(const even_series& series, bool logarithmic);
 // that the extremes do not sit on the frame; a unit (or more, for large
 // values) either side of a constant series.
 axis_scale value_extent(const even_series& series, const axis_scale& x, bool logarithmic);
+// The axis widened above so that its values stay below the top `depth`
+// of a plot area `height` high, which is left for labels.
+axis_scale with_room_above(const axis_scale& y, double height, double depth);
 
 }  // namespace figures

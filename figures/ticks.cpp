@@ -38,15 +38,20 @@ double nice_step(double low, double high, int most) {
     }
 }
 
-std::string decade_label(int decade) {
-  if (decade >= lowest_decimal_decade && decade <= highest_decimal_decade)
-    return decimal_text(std::pow(10.0, decade), std::max(0, -decade));
+// An axis is labelled in one notation: plain decimals when every labelled
+// decade lies in the range that reads well so, powers of ten otherwise.
+bool decimal_decades(int first, int last) {
+  return first >= lowest_decimal_decade && last <= highest_decimal_decade;
+}
+
+std::string decade_label(int decade, bool decimal) {
+  if (decimal) return decimal_text(std::pow(10.0, decade), std::max(0, -decade));
   return "10^" + std::to_string(decade);
 }
 
-std::string multiple_label(int factor, int decade) {
-  if (decade >= lowest_decimal_decade && decade <= highest_decimal_decade)
-    return decimal_text(factor * std::pow(10.0, decade), std::max(0, -decade));
+std::string multiple_label(int factor, int decade, bool decimal) {
+  if (decimal) return decimal_text(factor * std::pow(10.0, decade), std::max(0, -decade));
+  if (factor == 1) return decade_label(decade, false);
   return std::to_string(factor) + "×10^" + std::to_string(decade);
 }
 
@@ -92,19 +97,25 @@ axis_ticks log_ticks(double low, double high, int most) {
   if (decades < 2) {
     // Less than a decade and a bit: 1, 2 and 5 times the decades, or, in a
     // range narrower still, the ticks of a linear axis.
+    bool decimal = decimal_decades(first - 1, last);
     for (int d = first - 1; d <= last; ++d)
       for (int f : {1, 2, 5}) {
         double value = f * std::pow(10.0, d);
-        if (inside(value, low, high)) result.ticks.push_back({value, multiple_label(f, d)});
+        if (inside(value, low, high)) result.ticks.push_back({value, multiple_label(f, d, decimal)});
       }
     if (result.ticks.size() < 2) return linear_ticks(low, high, most);
     return result;
   }
   int label_every = std::max(1, (decades + most - 1) / std::max(most, 1));
   bool minor_ticks = decades <= 8;
+  int first_labelled = first;
+  while (first_labelled % label_every != 0) ++first_labelled;
+  int last_labelled = last;
+  while (last_labelled % label_every != 0) --last_labelled;
+  bool decimal = decimal_decades(first_labelled, last_labelled);
   for (int d = first - 1; d <= last; ++d) {
     double decade = std::pow(10.0, d);
-    if (d >= first) result.ticks.push_back({decade, (d % label_every == 0) ? decade_label(d) : ""});
+    if (d >= first) result.ticks.push_back({decade, (d % label_every == 0) ? decade_label(d, decimal) : ""});
     if (!minor_ticks) continue;
     for (int f = 2; f <= 9; ++f)
       if (inside(f * decade, low, high)) result.ticks.push_back({f * decade, ""});

@@ -2,9 +2,10 @@
 // Tick marks for an axis in physical units. A linear axis is marked at
 // steps of 1, 2 or 5 times a power of ten; very large or very small values
 // are labelled in a power of ten shown once with the axis label. A
-// logarithmic axis is marked at decades, labelled 0.001 .. 10000 in
-// decimals and 10^-5 or 10^6 beyond, with unlabelled ticks at 2 .. 9
-// times each decade.
+// logarithmic axis is marked at decades, with unlabelled ticks at 2 .. 9
+// times each decade, and labelled in one notation: 0.001 .. 10000 in
+// decimals when every labelled decade lies there, all as powers of ten
+// (10^-3, 10^6) when one does not.
 #include <string>
 #include <vector>
 

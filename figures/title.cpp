@@ -22,8 +22,13 @@ std::string figure_title(const trace_identity& id, double begin, std::string_vie
 }
 
 time_axis time_axis_for(const trace_identity& id, double begin) {
-  if (start_of(id, begin)) return {0.0, "Time since start (s)"};
-  return {begin, "Time (s)"};
+  if (id.origin) return {begin - *id.origin, *id.origin, "Time since origin (s)"};
+  if (start_of(id, begin)) return {0.0, begin, "Time since start (s)"};
+  return {begin, 0.0, "Time (s)"};
+}
+
+std::string origin_label(const trace_identity& id) {
+  return id.event_name.empty() ? "origin" : id.event_name;
 }
 
 }  // namespace figures

@@ -8,6 +8,7 @@
 
 #include "figures/plot_area.h"
 #include "figures/style.h"
+#include "figures/title.h"
 
 namespace figures {
 
@@ -21,6 +22,10 @@ struct trace_panel {
   std::string y_label;  // for example "Velocity (nm/s)"
   // The x range shown; all of the series when not given.
   std::optional<axis_scale> x_window;
+  // A seismogram's origin and picks, marked on its time axis (time_marks.h)
+  // when given, with the axis the series is drawn on.
+  std::optional<trace_identity> marked;
+  time_axis marked_axis{};
 };
 
 struct trace_figure {

@@ -25,6 +25,28 @@ std::optional<reference_time> reference_of(const traceio::header& h) {
                         h.integer(field::NZSEC),  h.integer(field::NZMSEC)};
 }
 
+// T0 .. T5 and A where defined, each with the name of its pick when the
+// header gives one (KT0 .. KT5, KA).
+std::vector<time_mark> picks_of(const traceio::header& h) {
+  using traceio::field;
+  struct pick_field {
+    field time;
+    field name;
+    const char* label;
+  };
+  static constexpr pick_field fields[] = {
+      {field::T0, field::KT0, "T0"}, {field::T1, field::KT1, "T1"}, {field::T2, field::KT2, "T2"},
+      {field::T3, field::KT3, "T3"}, {field::T4, field::KT4, "T4"}, {field::T5, field::KT5, "T5"},
+      {field::A, field::KA, "A"}};
+  std::vector<time_mark> picks;
+  for (const pick_field& f : fields) {
+    if (h.is_undefined(f.time)) continue;
+    std::string name = text_of(h, f.name);
+    picks.push_back({name.empty() ? f.label : std::string(f.label) + " " + name, h.real(f.time)});
+  }
+  return picks;
+}
+
 float begin_of(const traceio::header& h) {
   return h.is_undefined(traceio::field::B) ? 0.0f : h.real(traceio::field::B);
 }
@@ -48,8 +70,16 @@ trace_panel panel_of(const trace_file_view& file, double first_x, std::string x_
 
 trace_identity identity_of(const traceio::header& h) {
   using traceio::field;
-  return {text_of(h, field::KNETWK), text_of(h, field::KSTNM), text_of(h, field::KHOLE),
-          text_of(h, field::KCMPNM), reference_of(h)};
+  trace_identity id;
+  id.network = text_of(h, field::KNETWK);
+  id.station = text_of(h, field::KSTNM);
+  id.location = text_of(h, field::KHOLE);
+  id.channel = text_of(h, field::KCMPNM);
+  id.reference = reference_of(h);
+  if (!h.is_undefined(field::O)) id.origin = h.real(field::O);
+  id.event_name = text_of(h, field::KEVNM);
+  id.picks = picks_of(h);
+  return id;
 }
 
 std::string unit_of(const traceio::header& h) {
@@ -68,6 +98,10 @@ std::string trace_file_figure(const trace_file_view& file) {
   float begin = begin_of(*file.header);
   time_axis time = time_axis_for(id, begin);
   trace_figure figure{figure_title(id, begin, file.name), {panel_of(file, time.first_x, time.label)}};
+  if (!file.spectrum) {
+    figure.panels.back().marked = id;
+    figure.panels.back().marked_axis = time;
+  }
   return compose_trace_figure(figure);
 }
 

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <thread>
 
@@ -160,7 +161,18 @@ class batch {
     }
   }
 
+  // No lack of memory ends a worker: it is that trace's failure.
   trace_report correct_one(std::size_t i) {
+    try {
+      return correct_named(i);
+    } catch (const std::bad_alloc&) {
+      trace_report failed;
+      failed.cause = "not enough memory";
+      return failed;
+    }
+  }
+
+  trace_report correct_named(std::size_t i) {
     const std::string& trace = options_.traces[i];
     if (is_response_companion(trace)) {
       trace_report skipped;

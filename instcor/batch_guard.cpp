@@ -1,11 +1,13 @@
 #include "instcor/batch_guard.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <thread>
 
 #include "instcor/scratch_dir.h"
 
@@ -51,14 +53,25 @@ void batch_guard::wait_for_a_slot() {
 
 void batch_guard::stop() {
   mutex_.lock();
-  for (pid_t child : children_) ::kill(child, SIGKILL);
+  // Each program leads a process group: what it started goes with it.
+  for (pid_t child : children_) ::kill(-child, SIGKILL);
   // A program still writing into its directory would keep it from going.
   for (pid_t child : children_) {
     siginfo_t info;
     while (::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
     }
   }
-  for (const std::string& dir : dirs_) remove_scratch_dir(dir);
+  // A thread may still be writing into a directory as it is removed: the
+  // removal is tried again until every directory is gone. One once gone
+  // stays gone, for only mkdtemp under this lock makes one.
+  for (int attempt = 0; attempt < 100 && !dirs_.empty(); ++attempt) {
+    std::erase_if(dirs_, [](const std::string& dir) {
+      remove_scratch_dir(dir);
+      struct stat st;
+      return ::lstat(dir.c_str(), &st) != 0;
+    });
+    if (!dirs_.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 }
 
 }  // namespace instcor

@@ -1,7 +1,8 @@
 #pragma once
 // Where the outside programs of a batch are recorded while they run, so
 // that an interrupted batch can end them. A program is started inside
-// start_under_lock(), so none can start once the batch has begun to stop.
+// start_under_lock(), so none can start once the batch has begun to stop;
+// each leads a process group of its own.
 #include <sys/types.h>
 
 #include <functional>

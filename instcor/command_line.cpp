@@ -109,12 +109,14 @@ std::string apply(const known_option& o, const std::string& value, command_line&
       for (const unit_option& u : units)
         if (value == u.name) {
           c.unit = u;
+          c.correction.unit = u.unit;
           return {};
         }
       return "unknown unit '" + value + "' (nm/s, nm, nm/s2, m/s, m or m/s2)";
     case 'b':
       if (!read_band(value, c.band_edges)) return "--band needs four frequencies in Hz, as in 0.002,0.005,1,2";
       c.band = value;
+      c.correction.band = c.band_edges;
       return {};
     case 'j':
       if (!parse_jobs(value, c.jobs)) return "--jobs needs a positive whole number";
@@ -122,8 +124,14 @@ std::string apply(const known_option& o, const std::string& value, command_line&
     default:
       break;
   }
-  if (o.long_name == "convolve") c.convolve = true;
-  if (o.long_name == "padded") c.padded = true;
+  if (o.long_name == "convolve") {
+    c.convolve = true;
+    c.correction.direction = correction_direction::convolve;
+  }
+  if (o.long_name == "padded") {
+    c.padded = true;
+    c.correction.length = output_length::padded;
+  }
   if (o.long_name == "memory") {
     long long bytes = 0;
     if (!parse_size(value, bytes)) return "--memory needs a size, as in 512M or 4G";

@@ -35,6 +35,9 @@ struct command_line {
   bool quiet = false;
   bool help = false;
   bool version = false;
+  // What the options ask of every trace's correction: direction, unit,
+  // band, output length. Each trace's request starts from it.
+  correction_request correction;
 };
 
 struct parsed_command_line {

@@ -9,6 +9,7 @@
 #include "instcor/command_line.h"
 #include "instcor/output_names.h"
 #include "posixio/common_options.h"
+#include "traceio/messages_directory.h"
 #include "traceio/sac.h"
 
 namespace instcor {
@@ -43,8 +44,7 @@ posixio::result<int> command_line_run(const std::vector<std::string>& args) {
   }
 
   // Every trace would fail alike without the trace-file layer's messages.
-  const char* sacaux = std::getenv("SACAUX");
-  if (sacaux == nullptr || *sacaux == '\0')
+  if (!traceio::messages_directory())
     return posixio::failure{"instcor: SACAUX is not set (the directory of the trace-file messages)",
                             posixio::exit_status::failure, {}};
   // Read once, before the threads that use them start.

@@ -24,6 +24,8 @@ struct child_plan {
   const char* directory = nullptr;  // null: ours
   int out_fd = -1;                  // -1: ours
   int err_fd = -1;
+  // A group of its own, so that what it starts in turn can be ended with it.
+  bool own_group = false;
 };
 
 // The child ends with the thread that started it (a batch's worker lives
@@ -36,6 +38,7 @@ struct child_plan {
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (::getppid() != parent) ::_exit(127);
+  if (plan.own_group) ::setpgid(0, 0);
   if ((plan.directory != nullptr && ::chdir(plan.directory) != 0) ||
       (plan.out_fd >= 0 && ::dup2(plan.out_fd, 1) < 0) || (plan.err_fd >= 0 && ::dup2(plan.err_fd, 2) < 0)) {
     start_error = errno;
@@ -172,6 +175,7 @@ bool run_outside_program(const std::vector<std::string>& args, const program_opt
   argv.push_back(nullptr);
 
   child_plan plan;
+  plan.own_group = options.children != nullptr;
   if (!options.working_directory.empty()) plan.directory = options.working_directory.c_str();
   std::optional<kept_output> out, err;
   if (options.keep_output) {

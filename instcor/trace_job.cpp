@@ -224,8 +224,8 @@ class job_run {
       posixio::replace_file(scratch_ + "/transcript", log_.text(), posixio::replace_mode::scratch);
     } else {
       remove_scratch_dir(scratch_);
+      guard_.scratch_dir_done(scratch_);
     }
-    guard_.scratch_dir_done(scratch_);
   }
   job_run(const job_run&) = delete;
   job_run& operator=(const job_run&) = delete;
@@ -241,10 +241,9 @@ class job_run {
 
  private:
   posixio::status make_scratch() {
-    scratch_ = guard_.make_scratch_dir([this] {
-      if (!options_.keep_scratch) return make_private_scratch_dir();
-      return make_kept_scratch_dir(job_.kept) ? job_.kept : std::string();
-    });
+    // A kept directory is the user's: it stays when the run is interrupted.
+    scratch_ = options_.keep_scratch ? (make_kept_scratch_dir(job_.kept) ? job_.kept : std::string())
+                                     : guard_.make_scratch_dir(make_private_scratch_dir);
     if (scratch_.empty())
       return not_corrected(options_.keep_scratch ? "cannot make its scratch directory in " + *options_.keep_scratch +
                                                        " (does it exist already?)"
@@ -291,15 +290,11 @@ class job_run {
 
     const evalresp_source evalresp(scratch_, true, &guard_);
     const nonzero_response response(evalresp);
-    correction_request request;
+    correction_request request = options_.correction;
     request.trace = std::move(*read);
     request.trace_name = job_.trace;
     request.response = &response;
     request.response_file = resp_link;
-    request.direction = options_.convolve ? correction_direction::convolve : correction_direction::deconvolve;
-    request.unit = options_.unit.unit;
-    if (options_.band) request.band = options_.band_edges;
-    request.length = options_.padded ? output_length::padded : output_length::trimmed;
     request.scratch_directory = scratch_ + "/";
     request.user = user_from_environment().str();
     // The figure is drawn in the scratch directory and put in place with the output.

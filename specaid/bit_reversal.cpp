@@ -1,4 +1,4 @@
-#include "specaid/bit_reversal.h"
+#include "specaid/detail/bit_reversal.h"
 
 #include <emmintrin.h>
 

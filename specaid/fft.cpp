@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "specaid/four1_stages.h"
+#include "specaid/detail/four1_stages.h"
 #include "specaid/specaid.h"
-#include "specaid/spectrum_scaling.h"
+#include "specaid/detail/spectrum_scaling.h"
 
 namespace specaid {
 

@@ -4,12 +4,12 @@
 // vector registers.
 #include <bit>
 
-#include "specaid/bit_reversal.h"
-#include "specaid/four1_stages.h"
-#include "specaid/processor_features.h"
+#include "specaid/detail/bit_reversal.h"
+#include "specaid/detail/four1_stages.h"
+#include "specaid/detail/processor_features.h"
 #include "specaid/specaid.h"
-#include "specaid/spectrum_scaling.h"
-#include "specaid/twiddle_tables.h"
+#include "specaid/detail/spectrum_scaling.h"
+#include "specaid/detail/twiddle_tables.h"
 
 namespace specaid {
 

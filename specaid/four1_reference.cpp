@@ -1,4 +1,4 @@
-#include "specaid/four1_reference.h"
+#include "specaid/detail/four1_reference.h"
 
 #include <cmath>
 #include <utility>

@@ -4,12 +4,12 @@
 // version.
 #include <immintrin.h>
 
-#include "specaid/four1_stages.h"
+#include "specaid/detail/four1_stages.h"
 
 #pragma GCC push_options
 #pragma GCC target("avx")
 
-#include "specaid/butterfly_passes.h"
+#include "specaid/detail/butterfly_passes.h"
 
 namespace specaid {
 

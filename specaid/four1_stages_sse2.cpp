@@ -2,8 +2,8 @@
 // processor has.
 #include <emmintrin.h>
 
-#include "specaid/butterfly_passes.h"
-#include "specaid/four1_stages.h"
+#include "specaid/detail/butterfly_passes.h"
+#include "specaid/detail/four1_stages.h"
 
 namespace specaid {
 

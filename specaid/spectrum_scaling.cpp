@@ -1,8 +1,8 @@
-#include "specaid/spectrum_scaling.h"
+#include "specaid/detail/spectrum_scaling.h"
 
 #include <immintrin.h>
 
-#include "specaid/processor_features.h"
+#include "specaid/detail/processor_features.h"
 
 namespace specaid {
 

@@ -1,4 +1,4 @@
-#include "specaid/twiddle_tables.h"
+#include "specaid/detail/twiddle_tables.h"
 
 #include <bit>
 #include <cmath>

@@ -1,12 +1,12 @@
-#include "traceio/messages.h"
+#include "traceio/detail/messages.h"
 
-#include <cstdlib>
 #include <map>
 #include <string>
 
 #include "freeform/words.h"
 #include "posixio/failure.h"
 #include "posixio/file_io.h"
+#include "traceio/messages_directory.h"
 
 namespace traceio::detail {
 namespace {
@@ -45,11 +45,11 @@ void parse_line(std::string_view line, std::map<int, std::string>& texts) {
 posixio::status load_messages() {
   message_table& table = messages();
   if (table.loaded) return posixio::done{};
-  const char* dir = std::getenv("SACAUX");
-  if (dir == nullptr || *dir == '\0')
+  const std::optional<std::string> dir = messages_directory();
+  if (!dir)
     return posixio::failure{"ERROR: Environmental variable SACAUX not defined.", posixio::exit_status::failure, {}};
   table.loaded = true;
-  std::string path = std::string(dir) + "/messages";
+  std::string path = *dir + "/messages";
   std::string text;
   if (!posixio::read_file(path, text)) {
     write_error_line("ERROR " + std::to_string(err_message_file) +

@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "freeform/fixed_text.h"
-#include "traceio/messages.h"
-#include "traceio/trace_reader.h"
+#include "traceio/detail/messages.h"
+#include "traceio/detail/trace_reader.h"
 
 namespace traceio {
 namespace {

@@ -11,7 +11,7 @@
 // 8 characters.
 //
 // These operations are a thin layer over the core of trace.h; they add the
-// one header in memory and the messages of messages.h. wsac0 writes the
+// one header in memory and the messages of detail/messages.h. wsac0 writes the
 // outputs of a program durably (posixio::replace_mode::fresh_file: fresh
 // permissions, a link at the name replaced), wsac1 the scratch files of a
 // run without syncing them (replace_mode::scratch); a user's file

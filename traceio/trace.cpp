@@ -4,7 +4,7 @@
 #include <string>
 
 #include "freeform/fixed_text.h"
-#include "traceio/trace_reader.h"
+#include "traceio/detail/trace_reader.h"
 
 namespace traceio {
 

@@ -1,4 +1,4 @@
-#include "traceio/trace_reader.h"
+#include "traceio/detail/trace_reader.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -13,6 +13,7 @@
 
 #include "freeform/words.h"
 #include "posixio/common_options.h"
+#include "posixio/error_words.h"
 #include "posixio/exit_status.h"
 #include "posixio/failure.h"
 #include "posixio/file_io.h"
@@ -43,7 +44,7 @@ int run(int argc, char** argv) {
   std::string text;
   if (!posixio::read_file(file, text))
     posixio::end_run(posixio::exit_status::failure, std::string("sac: cannot read command file ") +
-                                                        file + ": " + std::strerror(errno));
+                                                        file + ": " + posixio::error_words(errno));
   standins::sac::session run;
   for (std::string_view line : freeform::lines_of(text)) {
     if (run.finished) break;

@@ -266,16 +266,19 @@ TEST_F(Stamping, TraceLongerThanBufferIsNotWrittenBack) {
   EXPECT_EQ(log(), run_lines());
 }
 
-TEST_F(Stamping, WithoutSacauxTheTraceLayerEndsRunAfterRunLines) {
+// A copy of epistamp lying neither in its build tree nor in an installed
+// prefix has no message file of its own.
+TEST_F(Stamping, WithoutSacauxOrAMessageFileOfItsOwnTheTraceLayerEndsRunAfterRunLines) {
   const std::string original = velocity_trace().bytes();
   put("a.sac", original);
   put("event.list", event_list);
+  testsupport::temp_dir away;
   testsupport::run_options o;
   o.args = {"a.sac"};
   o.cwd = dir.path();
   o.unset_env = {"SACAUX"};
 
-  auto r = testsupport::run_program(EPISTAMP_BIN, o);
+  auto r = testsupport::run_program(testsupport::program_copy(EPISTAMP_BIN, away), o);
 
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "ERROR: Environmental variable SACAUX not defined.\n");

@@ -60,6 +60,17 @@ panel panel_of(const pugi::xml_node& g) {
   }
   for (pugi::xpath_node l : g.select_nodes(".//line[@stroke-dasharray]"))
     p.dashed_lines.push_back(l.node().attribute("x1").as_double());
+  for (pugi::xpath_node l : g.select_nodes(".//line")) {
+    pugi::xml_node n = l.node();
+    p.lines.push_back({n.attribute("x1").as_double(), n.attribute("y1").as_double(),
+                       n.attribute("x2").as_double(), n.attribute("y2").as_double(),
+                       n.attribute("stroke").value(), !n.attribute("stroke-dasharray").empty()});
+  }
+  for (pugi::xpath_node r : g.select_nodes(".//rect[@fill='none' and @stroke-dasharray]")) {
+    pugi::xml_node n = r.node();
+    p.dashed_outlines.push_back({n.attribute("x").as_double(), n.attribute("y").as_double(),
+                                 n.attribute("width").as_double(), n.attribute("height").as_double()});
+  }
   for (pugi::xpath_node l : g.select_nodes(".//polyline")) {
     auto points = points_of(l.node().attribute("points").value());
     p.line_points.insert(p.line_points.end(), points.begin(), points.end());

@@ -12,6 +12,12 @@ struct area {
   double x = 0, y = 0, width = 0, height = 0;
 };
 
+struct line {
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  std::string colour;
+  bool dashed = false;
+};
+
 struct panel {
   std::string id;
   area plot;                       // the rectangle its series is clipped to
@@ -19,6 +25,8 @@ struct panel {
   std::vector<std::pair<double, double>> line_points;  // of its polylines
   std::vector<area> shaded;          // its filled rectangles, in the order drawn
   std::vector<double> dashed_lines;  // where its dashed lines begin, x
+  std::vector<line> lines;           // every line, in the order drawn
+  std::vector<area> dashed_outlines;  // its rectangles drawn dashed and not filled
 };
 
 struct figure {

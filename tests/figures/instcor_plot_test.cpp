@@ -1,7 +1,8 @@
 // instcor --plot on small SAC files: a figure of each correction beside
-// outputs that are the same bytes as without it, the three panels labelled
-// in the unit of the run, the peak of a long trace kept, and a figure that
-// cannot be written failing its trace alone.
+// outputs that are the same bytes as without it, its five panels labelled
+// in the unit of the run, the band used shaded and the automatic band
+// outlined, the origin and picks of the header marked, the peak of a long
+// trace kept, and a figure that cannot be written failing its trace alone.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,7 +47,7 @@ class InstcorPlot : public CommandLineRun {
   fc::figure figure(const std::string& name) const { return fc::parse_figure(ts::read_file(work + "/" + name)); }
 };
 
-TEST_F(InstcorPlot, DrawsEachCorrectionInThreePanelsAndLeavesTheOutputsAsTheyWere) {
+TEST_F(InstcorPlot, DrawsEachCorrectionInFivePanelsAndLeavesTheOutputsAsTheyWere) {
   seismometer("ANMO", 1500.0, 0.2);
   trace_file("a.sac", "ANMO", cosines(ground, 1000, delta));
   trace_file("b.sac", "ANMO", cosines(ground, 1500, delta));
@@ -63,15 +64,18 @@ TEST_F(InstcorPlot, DrawsEachCorrectionInThreePanelsAndLeavesTheOutputsAsTheyWer
   ASSERT_EQ(f.parse_error, "");
   EXPECT_EQ(f.root_name, "svg");
   EXPECT_EQ(f.title, "IU.ANMO..BHZ — 2020-05-02 01:02:15.504 UTC");
-  ASSERT_EQ(f.panels.size(), 3u);
+  ASSERT_EQ(f.panels.size(), 5u);
   struct expected_labels {
     const char* panel;
     std::vector<std::string> texts;
   };
   const expected_labels cases[] = {
       {"raw-trace", {"Raw trace", "Time since start (s)"}},
+      {"spectra", {"Amplitude spectra", "Frequency (Hz)", "Raw (counts/Hz)", "Corrected (nm/s/Hz)"}},
       {"response",
-       {"Frequency (Hz)", "Response (counts/(m/s))", "T0 0.1 Hz", "T1 0.2 Hz", "T2 4 Hz", "T3 5 Hz"}},
+       {"Velocity response: the spectrum is divided by it", "Frequency (Hz)", "Amplitude (counts/(m/s))",
+        "T6 0.1 Hz", "T7 0.2 Hz", "T8 4 Hz", "T9 5 Hz", "Taper weight"}},
+      {"phase", {"Phase (degrees)", "phase not given"}},
       {"corrected-trace", {"Corrected trace", "Time since start (s)"}},
   };
   for (const expected_labels& c : cases) {
@@ -79,13 +83,14 @@ TEST_F(InstcorPlot, DrawsEachCorrectionInThreePanelsAndLeavesTheOutputsAsTheyWer
     ASSERT_NE(p, nullptr) << c.panel;
     for (const std::string& text : c.texts) EXPECT_TRUE(fc::contains(p->texts, text)) << c.panel << ": " << text;
   }
-  EXPECT_TRUE(has_axis_label(f.panels[0], "Amplitude", "counts"));
-  EXPECT_TRUE(has_axis_label(f.panels[2], "Velocity", "nm/s"));
+  EXPECT_TRUE(has_axis_label(*find_panel(f, "raw-trace"), "Amplitude", "counts"));
+  EXPECT_TRUE(has_axis_label(*find_panel(f, "corrected-trace"), "Velocity", "nm/s"));
 
   if (!fc::renderer()) GTEST_SKIP() << "rsvg-convert (Debian librsvg2-bin) is not installed";
   ASSERT_EQ(fc::render(work + "/figs/a.sac.svg", work + "/a.png"), "");
   const fc::image img = fc::read_png(work + "/a.png");
   for (const fc::panel& p : f.panels) {
+    if (p.id == "phase") continue;  // the run hands over no phase yet
     ASSERT_GT(p.plot.width, 0) << p.id;
     EXPECT_GE(fc::coloured_pixels(img, p.plot), static_cast<int>(p.plot.width / 2)) << p.id;
   }
@@ -96,13 +101,15 @@ TEST_F(InstcorPlot, LabelsTheResponseAndTheCorrectedTraceInTheUnitOfTheRun) {
   trace_file("a.sac", "ANMO", cosines(ground, 1000, delta));
   struct Case {
     const char* unit;
+    const char* heading;
     const char* response;
     const char* quantity;
     const char* shown_unit;
   } cases[] = {
-      {"nm", "Response (counts/m)", "Displacement", "nm"},
-      {"nm/s2", "Response (counts/(m/s))", "Acceleration", "nm/s²"},
-      {"m/s", "Response (counts/(m/s))", "Velocity", "m/s"},
+      {"nm", "Displacement response: the spectrum is divided by it", "Amplitude (counts/m)", "Displacement", "nm"},
+      {"nm/s2", "Velocity response: divided out, then differentiated", "Amplitude (counts/(m/s))", "Acceleration",
+       "nm/s²"},
+      {"m/s", "Velocity response: the spectrum is divided by it", "Amplitude (counts/(m/s))", "Velocity", "m/s"},
   };
   for (const Case& c : cases) {
     auto r = cli({"-u", c.unit, "-b", "0.1,0.2,4,5", "-o", "out.sac", "--plot", "figs", "data/a.sac"});
@@ -112,15 +119,17 @@ TEST_F(InstcorPlot, LabelsTheResponseAndTheCorrectedTraceInTheUnitOfTheRun) {
     const fc::panel* response = find_panel(f, "response");
     const fc::panel* corrected = find_panel(f, "corrected-trace");
     ASSERT_TRUE(response && corrected) << c.unit;
+    EXPECT_TRUE(fc::contains(response->texts, c.heading)) << c.unit;
     EXPECT_TRUE(fc::contains(response->texts, c.response)) << c.unit;
     EXPECT_TRUE(has_axis_label(*corrected, c.quantity, c.shown_unit)) << c.unit;
   }
 }
 
-// The shading (T0..T3 light, T1..T2 darker) is the automatic band, the
-// dashed lines the band used: they coincide when the run takes the
+// The shading (T6..T9 light, T7..T8 darker) is the band used, with its
+// four edges drawn as lines; the dashed outline (T6..T9, dashed lines at
+// T7 and T8) the automatic band: they coincide when the run takes the
 // automatic band and part when the band is typed.
-TEST_F(InstcorPlot, ShadesTheAutomaticBandAndDrawsTheBandUsed) {
+TEST_F(InstcorPlot, ShadesTheBandUsedAndOutlinesTheAutomaticBand) {
   seismometer("ANMO", 1500.0, 0.2);
   trace_file("a.sac", "ANMO", cosines(ground, 1000, delta));
   struct Case {
@@ -128,6 +137,7 @@ TEST_F(InstcorPlot, ShadesTheAutomaticBandAndDrawsTheBandUsed) {
     bool coincide;
   } cases[] = {{{}, true}, {{"-b", "0.1,0.2,4,5"}, false}};
   for (const Case& c : cases) {
+    const std::string what = c.band.empty() ? "automatic band" : "typed band";
     std::vector<std::string> args = c.band;
     for (const char* a : {"-o", "out.sac", "--plot", "figs", "data/a.sac"}) args.push_back(a);
     auto r = cli(args);
@@ -135,14 +145,59 @@ TEST_F(InstcorPlot, ShadesTheAutomaticBandAndDrawsTheBandUsed) {
     const fc::figure f = figure("figs/out.sac.svg");
     const fc::panel* p = find_panel(f, "response");
     ASSERT_NE(p, nullptr);
-    ASSERT_EQ(p->shaded.size(), 2u);
-    ASSERT_EQ(p->dashed_lines.size(), 4u);
+    ASSERT_EQ(p->shaded.size(), 2u) << what;
     const fc::area& taper = p->shaded[0];
     const fc::area& core = p->shaded[1];
-    const double shaded_edges[4] = {taper.x, core.x, core.x + core.width, taper.x + taper.width};
+    const double used[4] = {taper.x, core.x, core.x + core.width, taper.x + taper.width};
+    std::vector<double> edge_lines;
+    for (const fc::line& l : p->lines)
+      if (!l.dashed && l.x1 == l.x2 && l.y2 - l.y1 >= p->plot.height - 0.1 && l.colour != "#dddddd")
+        edge_lines.push_back(l.x1);
+    ASSERT_EQ(edge_lines.size(), 4u) << what;
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(edge_lines[i], used[i], 0.2) << what << " edge " << i;
+
+    ASSERT_EQ(p->dashed_outlines.size(), 1u) << what;
+    ASSERT_EQ(p->dashed_lines.size(), 2u) << what;
+    const fc::area& outline = p->dashed_outlines[0];
+    const double automatic[4] = {outline.x, p->dashed_lines[0], p->dashed_lines[1], outline.x + outline.width};
     bool coincide = true;
-    for (int i = 0; i < 4; ++i) coincide = coincide && std::abs(shaded_edges[i] - p->dashed_lines[i]) < 0.2;
-    EXPECT_EQ(coincide, c.coincide) << (c.band.empty() ? "automatic band" : "typed band");
+    for (int i = 0; i < 4; ++i) coincide = coincide && std::abs(automatic[i] - used[i]) < 0.2;
+    EXPECT_EQ(coincide, c.coincide) << what;
+  }
+}
+
+// A trace stamped with its event (O, KEVNM) and picked (T1, KT1): both
+// traces against time since the origin, the origin marked at 0 with the
+// event's name, the pick beside it.
+TEST_F(InstcorPlot, MarksTheOriginAndThePicksOfTheHeader) {
+  seismometer("ANMO", 1500.0, 0.2);
+  constexpr int count = 1000;
+  auto t = trace(cosines(ground, count, delta), delta, "ANMO", "BHZ", 0.0f);
+  t.text(ts::textpos::KNETWK, "IU");
+  t.real(ts::word::O, 10.0f);
+  t.text(ts::textpos::KEVNM, "Okhotsk Sea", 16);
+  t.real(ts::word::T0 + 1, 20.0f);
+  t.text(ts::textpos::KT0 + 8, "P");
+  t.write(data + "/o.sac");
+  auto r = cli({"-b", "0.1,0.2,4,5", "-o", "o.out", "--plot", "figs", "data/o.sac"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const fc::figure f = figure("figs/o.out.svg");
+  ASSERT_EQ(f.parse_error, "");
+  for (const char* id : {"raw-trace", "corrected-trace"}) {
+    const fc::panel* p = find_panel(f, id);
+    ASSERT_NE(p, nullptr) << id;
+    for (const char* text : {"Time since origin (s)", "Okhotsk Sea", "T1 P"})
+      EXPECT_TRUE(fc::contains(p->texts, text)) << id << ": " << text;
+    const double origin_x = p->plot.x + p->plot.width * 10.0 / ((count - 1) * delta);
+    const double pick_x = p->plot.x + p->plot.width * 20.0 / ((count - 1) * delta);
+    int origin = 0, pick = 0;
+    for (const fc::line& l : p->lines) {
+      if (l.x1 != l.x2 || l.y2 - l.y1 < p->plot.height - 0.1) continue;
+      if (!l.dashed && l.colour == "#000000" && std::abs(l.x1 - origin_x) < 0.1) ++origin;
+      if (l.dashed && std::abs(l.x1 - pick_x) < 0.1) ++pick;
+    }
+    EXPECT_EQ(origin, 1) << id;
+    EXPECT_EQ(pick, 1) << id;
   }
 }
 
@@ -189,7 +244,7 @@ TEST_F(InstcorPlot, AFigureThatCannotBeWrittenFailsItsTraceAndKeepsItsOldOutput)
   EXPECT_EQ(r.err, "instcor: data/b.sac: not corrected: cannot write the figure figs/b.sac.svg\n");
   EXPECT_TRUE(r.out.ends_with("1 corrected, 1 failed\n")) << r.out;
   EXPECT_EQ(ts::read_file(work + "/out/b.sac"), "the output of an earlier run");
-  EXPECT_EQ(figure("figs/a.sac.svg").panels.size(), 3u);
+  EXPECT_EQ(figure("figs/a.sac.svg").panels.size(), 5u);
   EXPECT_EQ(names_in(work + "/figs"), (std::vector<std::string>{"a.sac.svg", "b.sac.svg"}));
   EXPECT_TRUE(names_in(tmp).empty());
 

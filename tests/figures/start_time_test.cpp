@@ -34,9 +34,19 @@ TEST(start_time, IsLeftOutWhenTheReferenceCannotBeATime) {
 }
 
 TEST(figure_title, NamesTheChannelAndItsStartOrFallsBackToTheFileName) {
-  figures::trace_identity id{"IU", "COLA", "00", "BHZ", reference_time{2013, 144, 5, 40, 9, 19}};
+  figures::trace_identity id;
+  id.network = "IU";
+  id.station = "COLA";
+  id.location = "00";
+  id.channel = "BHZ";
+  id.reference = reference_time{2013, 144, 5, 40, 9, 19};
   EXPECT_EQ(figures::figure_title(id, 0.0, "a.sac"), "IU.COLA.00.BHZ — 2013-05-24 05:40:09.019 UTC");
   EXPECT_EQ(figures::time_axis_for(id, 12.5).first_x, 0.0);
+  // With an origin the axis counts from it, the reference time or not.
+  id.origin = 20.0;
+  figures::time_axis since_origin = figures::time_axis_for(id, 12.5);
+  EXPECT_EQ(since_origin.first_x, -7.5);
+  EXPECT_EQ(since_origin.label, "Time since origin (s)");
 
   figures::trace_identity bare{};
   EXPECT_EQ(figures::figure_title(bare, 0.0, "a.sac"), "a.sac");

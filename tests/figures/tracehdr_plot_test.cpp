@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,35 @@ TEST(tracehdr_plot, DrawsALongTraceWithItsPeakTitledWithChannelAndStart) {
   double spike_at = p.plot.x + p.plot.width * 1'234'567.0 / (2'000'000 - 1);
   EXPECT_NEAR(top->first, spike_at, 1.0);
   EXPECT_LE(p.line_points.size(), static_cast<std::size_t>(2 * p.plot.width));
+}
+
+// A record stamped with its event and picked: time since the origin, the
+// origin a solid line at 0 named after the event, the pick a dashed line.
+TEST(tracehdr_plot, CountsTimeFromTheOriginAndMarksItAndThePicks) {
+  ts::temp_dir dir;
+  ts::sac_bytes file(std::vector<float>(2001, 1.0f), 0.05f, 5.0f);
+  file.reference_time(2021, 32, 23, 59, 50, 0).text(ts::textpos::KNETWK, "XX").text(ts::textpos::KSTNM, "EVT");
+  file.real(ts::word::O, 15.0f).text(ts::textpos::KEVNM, "Kermadec Islands", 16);
+  file.real(ts::word::T0, 60.0f).text(ts::textpos::KT0, "Pn");
+  file.write(dir.file("e.sac"));
+  ts::run_result r = tracehdr({"--plot", dir.file("e.svg"), dir.file("e.sac")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  fc::figure f = fc::parse_figure(ts::read_file(dir.file("e.svg")));
+  ASSERT_EQ(f.panels.size(), 1u);
+  const fc::panel& p = f.panels[0];
+  for (const char* text : {"Time since origin (s)", "Kermadec Islands", "T0 Pn"})
+    EXPECT_TRUE(fc::contains(p.texts, text)) << text;
+  // The axis runs from -10 s to 90 s.
+  const double origin_x = p.plot.x + p.plot.width * 10.0 / 100.0;
+  const double pick_x = p.plot.x + p.plot.width * 55.0 / 100.0;
+  int origin = 0, pick = 0;
+  for (const fc::line& l : p.lines) {
+    if (l.x1 != l.x2 || l.y2 - l.y1 < p.plot.height - 0.1) continue;
+    if (!l.dashed && l.colour == "#000000" && std::abs(l.x1 - origin_x) < 0.1) ++origin;
+    if (l.dashed && std::abs(l.x1 - pick_x) < 0.1) ++pick;
+  }
+  EXPECT_EQ(origin, 1);
+  EXPECT_EQ(pick, 1);
 }
 
 TEST(tracehdr_plot, RendersAPanelThatIsNotBlank) {

@@ -421,12 +421,17 @@ TEST_P(FailingRun, EndsWithMessageAndStatusAndLeavesTheFiles) {
   o.args = GetParam().args;
   o.input = picks;
   o.cwd = dir.path();
-  if (GetParam().without_sacaux)
+  // Without SACAUX, a copy away from the build tree: no message file of its own.
+  ts::temp_dir away;
+  std::string program = SAC_BIN;
+  if (GetParam().without_sacaux) {
     o.unset_env = {"SACAUX"};
-  else
+    program = ts::program_copy(SAC_BIN, away);
+  } else {
     o.set_env = {{"SACAUX", ts::sacaux_dir()}};
+  }
 
-  ts::run_result r = ts::run_program(SAC_BIN, o);
+  ts::run_result r = ts::run_program(program, o);
 
   EXPECT_EQ(r.status, GetParam().status);
   EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;

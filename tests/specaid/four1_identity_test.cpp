@@ -9,10 +9,10 @@
 #include <random>
 #include <vector>
 
-#include "specaid/four1_reference.h"
-#include "specaid/four1_stages.h"
+#include "specaid/detail/four1_reference.h"
+#include "specaid/detail/four1_stages.h"
 #include "specaid/specaid.h"
-#include "specaid/spectrum_scaling.h"
+#include "specaid/detail/spectrum_scaling.h"
 
 namespace {
 

@@ -216,6 +216,12 @@ run_result run_program(const std::string& program, const run_options& o) {
 }
 
 std::string sacaux_dir() { return SEISMO_SOURCE_DIR "/traceio"; }
+
+std::string program_copy(const std::string& program, const temp_dir& dir) {
+  const std::string copy = dir.file(std::filesystem::path(program).filename().string());
+  std::filesystem::copy_file(program, copy);
+  return copy;
+}
 std::string source_dir() { return SEISMO_SOURCE_DIR; }
 
 namespace {

@@ -67,6 +67,9 @@ run_result run_program(const std::string& program, const run_options& options);
 
 // The directory of the trace-file layer's message file, for SACAUX.
 std::string sacaux_dir();
+// A copy of a program in DIR, away from its build tree and any installed
+// prefix, so that it has no message file of its own; returns its path.
+std::string program_copy(const std::string& program, const temp_dir& dir);
 // The project's source directory.
 std::string source_dir();
 

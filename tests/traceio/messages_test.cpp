@@ -1,6 +1,10 @@
 #include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <vector>
 
 #include "tests/traceio/trace_test.h"
+#include "traceio/messages_directory.h"
 
 namespace {
 
@@ -14,22 +18,16 @@ class MessagesTest : public trace_test {
   }
 };
 
-void read_without_sacaux(const std::string& path) {
-  ::unsetenv("SACAUX");
-  float samples[1];
-  int count, nerr;
-  float begin, interval;
-  traceio::rsac1(path, samples, count, begin, interval, 1, nerr);
-  std::fputs("still running\n", stderr);
-  std::exit(0);
-}
-
-void write_without_sacaux(const std::string& path) {
+// A write and a failed query without SACAUX: a program of the build tree
+// takes the source's message file, so the error line carries its text.
+void run_without_sacaux(const std::string& dir) {
   ::unsetenv("SACAUX");
   float samples[1] = {0};
   int nerr;
-  traceio::wsac1(path, samples, 1, 0.0f, 1.0f, nerr);
-  std::exit(0);
+  traceio::wsac1(dir + "/a.sac", samples, 1, 0.0f, 1.0f, nerr);
+  float t0;
+  traceio::getfhv("T0", t0, nerr);
+  std::exit(nerr == traceio::err_undefined ? 0 : 3);
 }
 
 // Two writes and a failed query with SACAUX naming a directory that holds
@@ -45,14 +43,44 @@ void run_without_message_file(const std::string& dir) {
   std::exit(nerr == traceio::err_undefined ? 0 : 3);
 }
 
-TEST_F(MessagesTest, FirstReadWithoutSacauxEndsTheProgram) {
-  EXPECT_EXIT(testsupport::as_main([&] { read_without_sacaux(dir.file("any.sac")); }), testing::ExitedWithCode(1),
-              "^ERROR: Environmental variable SACAUX not defined.\n$");
+TEST_F(MessagesTest, WithoutSacauxTheBuildTreeReadsTheSourceMessages) {
+  EXPECT_EXIT(run_without_sacaux(dir.path()), testing::ExitedWithCode(0),
+              "^ERROR 1336: header field is undefined: T0\n$");
 }
 
-TEST_F(MessagesTest, FirstFreshWriteWithoutSacauxEndsTheProgram) {
-  EXPECT_EXIT(testsupport::as_main([&] { write_without_sacaux(dir.file("any.sac")); }), testing::ExitedWithCode(1),
-              "^ERROR: Environmental variable SACAUX not defined.\n$");
+// Where the message file is looked for: SACAUX first, then the program's
+// installed prefix (bin/ or libexec/seismo-tools/), then its build tree.
+// A program without a slash in its name, or lying elsewhere, has none.
+TEST(MessagesDirectory, SacauxThenInstalledPrefixThenBuildTree) {
+  testsupport::temp_dir prefix;
+  for (const char* folder : {"bin", "libexec/seismo-tools", "share/seismo-tools"})
+    std::filesystem::create_directories(prefix.file(folder));
+  testsupport::write_file(prefix.file("share/seismo-tools/messages"), "108 x\n");
+  testsupport::temp_dir bare;
+  std::filesystem::create_directories(bare.file("bin"));
+  const std::string installed = prefix.file("bin/../share/seismo-tools");
+  const std::string from_libexec = prefix.file("libexec/seismo-tools/../../share/seismo-tools");
+  const std::string in_build_tree = SEISMO_BINARY_DIR "/traceio/some_program";
+  const std::string source = testsupport::sacaux_dir();
+  struct case_ {
+    const char* sacaux;
+    std::string program;
+    std::optional<std::string> found;
+  };
+  for (const case_& c : std::vector<case_>{
+           {"/any/where", bare.file("bin/epistamp"), "/any/where"},
+           {"/any/where", in_build_tree, "/any/where"},
+           {nullptr, prefix.file("bin/epistamp"), installed},
+           {"", prefix.file("bin/epistamp"), installed},
+           {nullptr, prefix.file("libexec/seismo-tools/sac"), from_libexec},
+           {nullptr, in_build_tree, source},
+           {nullptr, bare.file("bin/epistamp"), std::nullopt},
+           {nullptr, bare.file("epistamp"), std::nullopt},
+           {nullptr, "epistamp", std::nullopt},
+           {nullptr, "", std::nullopt},
+       })
+    EXPECT_EQ(traceio::messages_directory(c.sacaux, c.program), c.found)
+        << (c.sacaux ? c.sacaux : "(unset)") << " " << c.program;
 }
 
 TEST_F(MessagesTest, MissingMessageFileIsReportedOnceAndMessagesCarryNumbersOnly) {

@@ -2,7 +2,7 @@
 // The butterfly stages of the fast transform, after the bit reversal, in
 // one version per instruction set.
 #include "specaid/specaid.h"
-#include "specaid/twiddle_tables.h"
+#include "specaid/detail/twiddle_tables.h"
 
 namespace specaid {
 

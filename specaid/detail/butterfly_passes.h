@@ -13,7 +13,7 @@
 // finished through all their stages before the next, and above that two
 // stages are done in one sweep over the data.
 #include "specaid/specaid.h"
-#include "specaid/twiddle_tables.h"
+#include "specaid/detail/twiddle_tables.h"
 
 namespace specaid {
 namespace {

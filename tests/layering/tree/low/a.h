@@ -1,0 +1,2 @@
+#pragma once
+#include "low/detail/c.h"
