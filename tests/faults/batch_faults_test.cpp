@@ -182,3 +182,35 @@ TEST_F(BatchFault, ScratchFileSystemFillingUpNeverMisreportsATrace) {
 }
 
 }  // namespace
+
+namespace {
+
+// A user of the test's own, without other processes, allowed the three
+// threads of a one-job batch and no process more: evalresp cannot be
+// started, even after the wait for a slot. The trace is not corrected and
+// its scratch directory goes.
+TEST_F(BatchFault, ProgramThatCannotBeStartedLeavesNoScratchDirectory) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run instcor as a user with a process limit";
+  constexpr uid_t limited_user = 47613;
+  seismometer("ANMO", 1500.0, 0.2);
+  trace_file("a.sac", "ANMO", cosines(ground, samples, delta));
+  for (const std::string& d : {dir.path(), work, data, tmp}) ::chmod(d.c_str(), 0777);
+  deadline_options o;
+  o.args = {"-j", "1", "-s", ".c", "data/a.sac"};
+  o.cwd = work;
+  o.set_env = {{"SACAUX", ts::sacaux_dir()}, {"USER", user}, {"TMPDIR", tmp}, {"PATH", bin + ":/usr/bin:/bin"}};
+  o.output_dir = dir.path();
+  o.uid = limited_user;
+  o.process_limit = 3;
+  const deadline_result r = run_with_deadline(INSTCOR_BIN, o);
+  ASSERT_FALSE(r.hung);
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("instcor: data/a.sac: not corrected: evaluation of the response file RESP.IU.ANMO..BHZ "
+                       "failed (evalresp could not be started)"),
+            std::string::npos)
+      << r.err;
+  EXPECT_FALSE(ts::file_exists(data + "/a.sac.c"));
+  EXPECT_EQ(names_in(tmp), std::vector<std::string>{});
+}
+
+}  // namespace

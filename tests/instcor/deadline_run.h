@@ -3,6 +3,8 @@
 // output goes to files, it may be sent a signal after a delay, and it is
 // killed when it has not ended by the deadline, which the result tells.
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/resource.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -28,6 +30,10 @@ struct deadline_options {
   std::chrono::milliseconds delay{0};
   std::chrono::milliseconds deadline{20000};  // after the start, or after the signal
   std::string output_dir;               // where stdout and stderr are kept
+  // Run as this user (0: as we are), with at most this many processes and
+  // threads of that user (negative: no limit).
+  uid_t uid = 0;
+  long long process_limit = -1;
 };
 
 struct deadline_result {
@@ -68,6 +74,11 @@ inline deadline_result run_with_deadline(const std::string& program, const deadl
     ::dup2(out, 1);
     ::dup2(err, 2);
     if (!o.cwd.empty() && ::chdir(o.cwd.c_str()) != 0) ::_exit(126);
+    if (o.process_limit >= 0) {
+      const rlimit limit{static_cast<rlim_t>(o.process_limit), static_cast<rlim_t>(o.process_limit)};
+      if (::setrlimit(RLIMIT_NPROC, &limit) != 0) ::_exit(126);
+    }
+    if (o.uid != 0 && (::setgroups(0, nullptr) != 0 || ::setgid(o.uid) != 0 || ::setuid(o.uid) != 0)) ::_exit(126);
     ::execve(program.c_str(), argv.data(), envp.data());
     ::_exit(127);
   }
