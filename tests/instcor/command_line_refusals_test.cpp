@@ -153,6 +153,13 @@ TEST_F(CommandLineRefusal, NonFiniteResponseOrResultIsNotCorrected) {
     EXPECT_FALSE(ts::file_exists(work + "/" + trace + ".c"));
   }
   EXPECT_EQ(lines_of(r.out).back(), "0 corrected, 4 failed");
+
+  // The dialogue shares the correction, and stops there too.
+  const auto talk = dialogue("0\nNANR.sac\nout.sac\nRESP.IU.NANR..BHZ\n2\n1\n3\n0.1 0.2 4 5\n", data);
+  EXPECT_EQ(talk.status, 1) << talk.out << talk.err;
+  EXPECT_NE(talk.err.find("instcor: NANR.sac cannot be corrected: the response is not finite at "), std::string::npos)
+      << talk.err;
+  EXPECT_FALSE(ts::file_exists(data + "/out.sac"));
 }
 
 }  // namespace
