@@ -6,9 +6,17 @@
 
 namespace instcor {
 
-regular_input::regular_input(const std::string& name)
-    : fd_(::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)) {
+// A name that is no regular file is not even opened (opening a device may
+// do something); the file opened is checked again, for the name may have
+// changed in between.
+regular_input::regular_input(const std::string& name) {
   struct stat st;
+  if (::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    seen_ = true;
+    return;
+  }
+  fd_ = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  seen_ = fd_ >= 0;
   regular_ = fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
 }
 

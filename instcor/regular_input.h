@@ -14,7 +14,8 @@ class regular_input {
   regular_input(const regular_input&) = delete;
   regular_input& operator=(const regular_input&) = delete;
 
-  bool opened() const { return fd_ >= 0; }
+  // There is a file of that name (false: it cannot be found or opened).
+  bool opened() const { return seen_; }
   bool regular() const { return regular_; }
   // A name under which the file opened is read again, whatever has become
   // of the name given.
@@ -22,6 +23,7 @@ class regular_input {
 
  private:
   int fd_ = -1;
+  bool seen_ = false;
   bool regular_ = false;
 };
 
