@@ -88,12 +88,12 @@ class BatchFault : public CommandLineRun {
 
 // Each of SIGINT, SIGTERM and SIGHUP at a random moment of a batch of slow
 // evaluations: the run ends at once by that signal, its programs end, no
-// scratch directory is left, and every output present is whole and each
-// trace reported has its output.
+// scratch directory is left, every output present is whole and has its
+// figure, and each trace reported has its output.
 TEST_F(BatchFault, InterruptAtARandomMomentEndsTheBatchPromptly) {
   const std::string pids = dir.file("pids");
   response("ANMO", "echo $$ >> '" + pids + "'; sleep 0.1");
-  std::vector<std::string> args = {"-j", "2", "-s", ".c"};
+  std::vector<std::string> args = {"-j", "2", "-s", ".c", "--plot", "figs"};
   for (int i = 0; i < 16; ++i) {
     trace_file("t" + std::to_string(i) + ".sac", "ANMO", cosines(ground, samples, delta));
     args.push_back("data/t" + std::to_string(i) + ".sac");
@@ -114,13 +114,20 @@ TEST_F(BatchFault, InterruptAtARandomMomentEndsTheBatchPromptly) {
     EXPECT_TRUE(all_end_within(pids_in(pids), 3s)) << context;
     EXPECT_EQ(names_in(tmp), std::vector<std::string>{}) << context;
     expect_only_inputs_and_whole_outputs(data, context);
+    // A figure goes with its output: both are there or neither.
+    std::vector<std::string> outputs, figures;
+    for (const std::string& name : names_in(data))
+      if (name.ends_with(".c")) outputs.push_back(name);
+    if (ts::file_exists(work + "/figs"))
+      for (const std::string& name : names_in(work + "/figs")) figures.push_back(name.substr(0, name.size() - 4));
+    EXPECT_EQ(figures, outputs) << context;
     for (const std::string& line : lines_of(r.out)) {
       const auto words = words_of(line);
       ASSERT_GE(words.size(), 2u) << context << ": " << line;
       EXPECT_TRUE(whole(work + "/" + words[1])) << context << ": " << line;
     }
-    for (const std::string& name : names_in(data))
-      if (name.ends_with(".c")) std::remove((data + "/" + name).c_str());
+    for (const std::string& name : outputs) std::remove((data + "/" + name).c_str());
+    for (const std::string& name : figures) std::remove((work + "/figs/" + name + ".svg").c_str());
   }
 }
 
