@@ -55,14 +55,15 @@ std::vector<pid_t> pids_in(const std::string& file) {
 
 class BatchFault : public CommandLineRun {
  protected:
-  deadline_result run(std::vector<std::string> args, int signal = 0,
-                      std::chrono::milliseconds delay = 0ms) const {
+  deadline_result run(std::vector<std::string> args, int signal = 0, std::chrono::milliseconds delay = 0ms,
+                      std::function<bool()> signal_when = {}) const {
     deadline_options o;
     o.args = std::move(args);
     o.cwd = work;
     o.set_env = {{"SACAUX", ts::sacaux_dir()}, {"USER", user}, {"TMPDIR", tmp}, {"PATH", bin + ":/usr/bin:/bin"}};
     o.signal = signal;
     o.delay = delay;
+    o.signal_when = std::move(signal_when);
     o.deadline = 10s;
     o.output_dir = dir.path();
     return run_with_deadline(INSTCOR_BIN, o);
@@ -137,7 +138,8 @@ TEST_F(BatchFault, ProgramsEndWithAKilledBatch) {
   response("SLOW", "echo $$ >> '" + pids + "'; exec sleep 60");
   trace_file("a.sac", "SLOW", cosines(ground, samples, delta));
   trace_file("b.sac", "SLOW", cosines(ground, samples, delta));
-  const deadline_result r = run({"-j", "2", "-s", ".c", "data/a.sac", "data/b.sac"}, SIGKILL, 2s);
+  const deadline_result r = run({"-j", "2", "-s", ".c", "data/a.sac", "data/b.sac"}, SIGKILL, 0ms,
+                                [&] { return pids_in(pids).size() == 2; });
   ASSERT_FALSE(r.hung);
   EXPECT_EQ(r.status, 128 + SIGKILL);
   const std::vector<pid_t> started = pids_in(pids);

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -28,6 +29,8 @@ struct deadline_options {
   std::vector<std::pair<std::string, std::string>> set_env;
   int signal = 0;                       // sent after delay, when not 0
   std::chrono::milliseconds delay{0};
+  // When set, the signal is sent once this holds (after the delay).
+  std::function<bool()> signal_when;
   std::chrono::milliseconds deadline{20000};  // after the start, or after the signal
   std::string output_dir;               // where stdout and stderr are kept
   // Run as this user (0: as we are), with at most this many processes and
@@ -94,7 +97,8 @@ inline deadline_result run_with_deadline(const std::string& program, const deadl
         r.after_signal = std::chrono::duration_cast<std::chrono::milliseconds>(now - signalled);
       break;
     }
-    if (o.signal != 0 && signalled == clock::time_point::max() && now - start >= o.delay) {
+    if (o.signal != 0 && signalled == clock::time_point::max() && now - start >= o.delay &&
+        (!o.signal_when || o.signal_when())) {
       ::kill(r.pid, o.signal);
       signalled = now;
       r.signalled = true;
