@@ -66,12 +66,14 @@ inline deadline_result run_with_deadline(const std::string& program, const deadl
   argv.push_back(nullptr);
   const std::string out_file = o.output_dir + "/stdout", err_file = o.output_dir + "/stderr";
 
+  // Opened here: a signal that ends the child before it could open them
+  // must not leave an earlier run's output to be read as its own.
+  const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const int out = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int err = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   deadline_result r;
   r.pid = ::fork();
   if (r.pid == 0) {
-    const int in = ::open("/dev/null", O_RDONLY);
-    const int out = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || err < 0) ::_exit(126);
     ::dup2(in, 0);
     ::dup2(out, 1);
@@ -85,6 +87,8 @@ inline deadline_result run_with_deadline(const std::string& program, const deadl
     ::execve(program.c_str(), argv.data(), envp.data());
     ::_exit(127);
   }
+  for (int fd : {in, out, err})
+    if (fd >= 0) ::close(fd);
   using clock = std::chrono::steady_clock;
   const auto start = clock::now();
   auto signalled = clock::time_point::max();
