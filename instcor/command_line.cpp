@@ -126,8 +126,22 @@ bool parse_jobs(const std::string& text, int& jobs) {
   return ec == std::errc() && end == text.data() + text.size() && jobs > 0;
 }
 
+// An empty name would stand for no file at all.
+const char* empty_name_error(const known_option& o) {
+  switch (o.short_name) {
+    case 'o': return "--output needs a file name";
+    case 's': return "--suffix needs a suffix that is not empty";
+    case 'd': return "--outdir needs a directory";
+    case 'r': return "--resp needs a file name";
+    case 'k': return "--keep-scratch needs a directory";
+    default: return o.long_name == "plot" ? "--plot needs the directory of the figures" : nullptr;
+  }
+}
+
 // Takes one option's value; returns an error text or nothing.
 std::string apply(const known_option& o, const std::string& value, command_line& c) {
+  if (value.empty())
+    if (const char* error = empty_name_error(o)) return error;
   switch (o.short_name) {
     case 'o': c.output = value; return {};
     case 's': c.suffix = value; return {};
@@ -207,6 +221,10 @@ parsed_command_line parse_command_line(const std::vector<std::string>& args) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (options_ended || arg.size() < 2 || arg[0] != '-') {
+      if (arg.empty()) {
+        result.error = "an empty trace name";
+        return result;
+      }
       c.traces.push_back(arg);
       continue;
     }

@@ -113,7 +113,9 @@ class correction {
   void differentiate_spectrum();
   void complete_spectrum();
   void make_output();
+  posixio::status check_output() const;
   posixio::status write_output();
+  std::string refusal() const { return "instcor: " + request_.trace_name + " cannot be corrected: "; }
   posixio::status draw_figure(const float automatic[4]);
   posixio::status write_result_scratch();
   response_query query() const;
@@ -188,6 +190,13 @@ posixio::status correction::retrieve_response() {
   if (got->r.size() != static_cast<std::size_t>(nhalf_))
     return failed("instcor: the response came at " + std::to_string(got->r.size()) + " bins, not " +
                   std::to_string(nhalf_));
+  for (int k = 0; k < nhalf_; ++k) {
+    const specaid::cfloat value = got->r[static_cast<std::size_t>(k)];
+    if (!std::isfinite(value.real()) || !std::isfinite(value.imag()))
+      return failed(refusal() + "the response is not finite at " + number_text(static_cast<float>(k) * fmax_ /
+                                                                               static_cast<float>(nhalf_ - 1)) +
+                    " Hz");
+  }
   std::copy(got->r.begin(), got->r.end(), a_.r);
   for (std::string& w : got->warnings) warnings_.push_back(std::move(w));
   return posixio::done{};
@@ -345,6 +354,15 @@ void correction::make_output() {
   describe_samples(header_, {a_.x, static_cast<std::size_t>(written_)});
 }
 
+// A sample that is not a number or infinite would go out as a corrected
+// trace; the scale of nanometres alone may overflow one.
+posixio::status correction::check_output() const {
+  for (int k = 0; k < written_; ++k)
+    if (!std::isfinite(a_.x[k]))
+      return failed(refusal() + "the corrected sample " + std::to_string(k + 1) + " is " + number_text(a_.x[k]));
+  return posixio::done{};
+}
+
 posixio::status correction::write_output() {
   if (request_.output_path.empty()) return posixio::done{};
   const int nerr = traceio::write_trace(request_.output_path, header_, {a_.x, static_cast<std::size_t>(written_)},
@@ -429,6 +447,7 @@ correction_outcome correction::run() {
   if (request_.questions != nullptr)
     if (auto ok = request_.questions->before_output(); !ok.ok()) return ok.error();
   make_output();
+  if (auto ok = check_output(); !ok.ok()) return ok.error();
   if (auto ok = write_output(); !ok.ok()) return ok.error();
   if (auto ok = draw_figure(automatic); !ok.ok()) return ok.error();
 
