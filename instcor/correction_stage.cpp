@@ -11,6 +11,7 @@
 #include "instcor/run_settings.h"
 #include "posixio/exit_status.h"
 #include "posixio/replace_file.h"
+#include "specaid/modulus.h"
 #include "traceio/sac.h"
 
 namespace instcor {
@@ -38,7 +39,7 @@ void response_in_unit(const run_state& run, cfloat* r) {
 }
 
 void write_response_scratch(const run_state& run, work_arrays& a) {
-  for (int k = 0; k < run.nfft; ++k) a.x[k] = k < run.nhalf ? std::abs(a.r[k]) : 0.0f;
+  for (int k = 0; k < run.nfft; ++k) a.x[k] = k < run.nhalf ? specaid::modulus(a.r[k]) : 0.0f;
   int nerr = 0;
   traceio::wsac1(scratch_file(response_spectrum_prefix, run.user).view(), a.x, run.nfft, 0.0f, run.df,
              nerr);
@@ -170,10 +171,10 @@ void write_output(const run_state& run, const float* x) {
 // rather than computed again. One that is not a number is computed again,
 // since its sign may differ.
 void result_amplitudes(const run_state& run, const cfloat* spectrum, float* amplitudes) {
-  for (int k = 0; k < run.nhalf; ++k) amplitudes[k] = std::abs(spectrum[k]);
+  for (int k = 0; k < run.nhalf; ++k) amplitudes[k] = specaid::modulus(spectrum[k]);
   for (int k = run.nhalf; k < run.nfft; ++k) {
     const float mirrored = amplitudes[run.nfft - k];
-    amplitudes[k] = std::isnan(mirrored) ? std::abs(spectrum[k]) : mirrored;
+    amplitudes[k] = std::isnan(mirrored) ? specaid::modulus(spectrum[k]) : mirrored;
   }
 }
 

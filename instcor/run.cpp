@@ -14,6 +14,7 @@
 #include "instcor/run_settings.h"
 #include "instcor/tables.h"
 #include "posixio/exit_status.h"
+#include "specaid/modulus.h"
 #include "specaid/specaid.h"
 #include "traceio/sac.h"
 
@@ -175,7 +176,7 @@ void transform_trace(run_state& run, work_arrays& a) {
   const int direction = -1;
   specaid::fft(a.length, a.x, run.npts, run.delta, direction, a.spectrum, run.nfft, run.df, run.cmplt,
                a.dum);
-  for (int k = 0; k < run.nfft; ++k) a.x[k] = std::abs(a.spectrum[k]);
+  for (int k = 0; k < run.nfft; ++k) a.x[k] = specaid::modulus(a.spectrum[k]);
   int nerr = 0;
   traceio::wsac1(scratch_file(trace_spectrum_prefix, run.user).view(), a.x, run.nfft, 0.0f, run.df,
              nerr);
