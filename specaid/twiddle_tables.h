@@ -4,6 +4,10 @@
 // stage's values are those of the recurrence in double precision, rounded
 // to single precision, so a butterfly that reads them does exactly the
 // arithmetic of one that runs the recurrence.
+#include <cstddef>
+#include <memory>
+#include <vector>
+
 #include "specaid/specaid.h"
 
 namespace specaid {
@@ -15,9 +19,10 @@ struct stage_twiddles {
   const cfloat* stage[max_stages] = {};
   // The tables hold the factors of the exponent sign +1 and the factors
   // wanted (sign -1) are their complex conjugates, except w_0, which is
-  // (1, +0) for both signs. The sign -1 recurrence is run once per stage to
-  // check that its rounded values are exactly those conjugates before one
-  // table serves both signs; otherwise each sign gets its own tables.
+  // (1, +0) for both signs. The sign -1 recurrence is run beside the +1
+  // one to check that its rounded values are exactly those conjugates
+  // before one table serves both signs; otherwise each sign gets its own
+  // tables.
   bool conjugate = false;
 };
 
@@ -25,5 +30,30 @@ struct stage_twiddles {
 // Tables are built once per stage and sign, under a lock, and live for the
 // rest of the program; safe to call from several threads.
 stage_twiddles twiddles_for(int log2_count, int sign);
+
+// Storage of a table, written once without being cleared first; large
+// tables are mapped with their pages already in place, which costs less
+// than taking a fault on the first write to each.
+struct table_release {
+  std::size_t mapped_bytes = 0;
+  void operator()(cfloat* table) const;
+};
+using table_pointer = std::unique_ptr<cfloat[], table_release>;
+
+// One stage's factors of sign +1, and whether those of sign -1 are their
+// conjugates (w_0 alike).
+struct stage_table {
+  int stage = 0;
+  table_pointer factors;
+  bool conjugates_match = false;
+};
+
+// The tables of the given stages built afresh, the recurrences of several
+// stages run side by side; what twiddles_for keeps.
+std::vector<stage_table> build_stage_tables(const std::vector<int>& stages);
+
+// The sign -1 factors of one stage, for a stage whose factors are not the
+// conjugates of the +1 ones.
+table_pointer build_minus_table(int stage);
 
 }  // namespace specaid
