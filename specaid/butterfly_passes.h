@@ -8,7 +8,8 @@
 // order for every element:
 //   tr = wr*br - wi*bi,  ti = wr*bi + wi*br,  b' = a - t,  a' = a + t,
 // with the (wr, wr) and (-wi, wi) factors formed by shuffles and a sign
-// flip, both exact. Only the order in which independent butterflies run
+// flip, both exact, or read ready-made from the spread-out tables of the
+// smaller stages. Only the order in which independent butterflies run
 // differs from the reference: blocks that fit in the first-level cache are
 // finished through all their stages before the next, and above that two
 // stages are done in one sweep over the data.
@@ -35,54 +36,80 @@ struct butterfly_passes {
 
   static sign_masks masks(bool conjugate) { return {V::sign_mask_first(conjugate), V::sign_mask(conjugate)}; }
 
-  static inline void butterfly(vec& a, vec& b, vec w, vec sign) {
-    const vec wr = V::dup_real(w);
-    const vec wi = V::flip_signs(V::dup_imag(w), sign);
-    const vec t = V::add(V::mul(b, wr), V::mul(V::swap_parts(b), wi));
+  // A factor as the butterfly multiplies by it: (wr, wr) and (-wi, wi)
+  // (or (wi, -wi) for a conjugate) in every pair of lanes.
+  struct factor {
+    vec re;
+    vec im;
+  };
+
+  static inline void butterfly(vec& a, vec& b, factor w) {
+    const vec t = V::add(V::mul(b, w.re), V::mul(V::swap_parts(b), w.im));
     b = V::sub(a, t);
     a = V::add(a, t);
   }
 
-  static inline void radix2_step(cfloat* a, cfloat* b, const cfloat* w, vec sign) {
+  static inline void butterfly(vec& a, vec& b, vec w, vec sign) {
+    butterfly(a, b, factor{V::dup_real(w), V::flip_signs(V::dup_imag(w), sign)});
+  }
+
+  // A stage's factors from its table, formed by shuffles and sign flips.
+  struct table_source {
+    table_source(const stage_twiddles& tw, int s) : w(tw.stage[s]), sign(masks(tw.conjugate)) {}
+    factor first() const { return at(0, sign.first); }
+    factor at(int m) const { return at(m, sign.rest); }
+    factor at(int m, vec pattern) const {
+      const vec v = V::load(w + m);
+      return {V::dup_real(v), V::flip_signs(V::dup_imag(v), pattern)};
+    }
+    const cfloat* w;
+    sign_masks sign;
+  };
+
+  // A stage's factors read as they are from its spread-out table.
+  struct spread_source {
+    spread_source(const stage_twiddles& tw, int s) : w(tw.spread[s]) {}
+    factor first() const { return at(0); }
+    factor at(int m) const { return {V::load(w.real + 2 * m), V::load(w.imag + 2 * m)}; }
+    spread_factors w;
+  };
+
+  static inline void radix2_step(cfloat* a, cfloat* b, factor w) {
     vec va = V::load(a);
     vec vb = V::load(b);
-    butterfly(va, vb, V::load(w), sign);
+    butterfly(va, vb, w);
     V::store(a, va);
     V::store(b, vb);
   }
 
   // Stage s (2^s butterflies per block) on every block of x[0 .. count).
-  static void radix2_stage(cfloat* x, int count, int s, const stage_twiddles& tw) {
+  template <typename Source>
+  static void radix2_stage_from(cfloat* x, int count, int s, const Source& w) {
     const int half = 1 << s;
-    const cfloat* w = tw.stage[s];
-    const sign_masks sign = masks(tw.conjugate);
     for (int block = 0; block < count; block += 2 * half) {
       cfloat* a = x + block;
       cfloat* b = a + half;
-      radix2_step(a, b, w, sign.first);
-      for (int m = lanes; m < half; m += lanes) radix2_step(a + m, b + m, w + m, sign.rest);
+      radix2_step(a, b, w.first());
+      for (int m = lanes; m < half; m += lanes) radix2_step(a + m, b + m, w.at(m));
     }
   }
 
-  // The signs of the three twiddle loads of one step: stage s at m, stage
-  // s + 1 at m and at m + q.
-  struct step_signs {
-    vec inner;
-    vec outer_low;
-    vec outer_high;
-  };
+  static void radix2_stage(cfloat* x, int count, int s, const stage_twiddles& tw) {
+    if (s < spread_stages)
+      radix2_stage_from(x, count, s, spread_source(tw, s));
+    else
+      radix2_stage_from(x, count, s, table_source(tw, s));
+  }
 
-  static inline void radix4_step(cfloat* p, int q, const cfloat* w1, const cfloat* w2,
-                                 const step_signs& sign) {
+  static inline void radix4_step(cfloat* p, int q, factor inner, factor outer_low, factor outer_high) {
     vec x0 = V::load(p);
     vec x1 = V::load(p + q);
     vec x2 = V::load(p + 2 * q);
     vec x3 = V::load(p + 3 * q);
-    const vec inner = V::load(w1);
-    butterfly(x0, x1, inner, sign.inner);
-    butterfly(x2, x3, inner, sign.inner);
-    butterfly(x0, x2, V::load(w2), sign.outer_low);
-    butterfly(x1, x3, V::load(w2 + q), sign.outer_high);
+    butterfly(x0, x1, inner);
+    butterfly(x2, x3, inner);
+    butterfly(x0, x2, outer_low);
+    butterfly(x1, x3, outer_high);
     V::store(p, x0);
     V::store(p + q, x1);
     V::store(p + 2 * q, x2);
@@ -91,25 +118,65 @@ struct butterfly_passes {
 
   // Stages s and s + 1 on every block of x[0 .. count) in one sweep: each
   // group of four values a quarter block apart goes through both stages.
-  static void radix4_stages(cfloat* x, int count, int s, const stage_twiddles& tw) {
+  template <typename Inner, typename Outer>
+  static void radix4_stages_from(cfloat* x, int count, int s, const Inner& w1, const Outer& w2) {
     const int q = 1 << s;
-    const cfloat* w1 = tw.stage[s];
-    const cfloat* w2 = tw.stage[s + 1];
-    const sign_masks sign = masks(tw.conjugate);
-    const step_signs first{sign.first, sign.first, sign.rest};
-    const step_signs rest{sign.rest, sign.rest, sign.rest};
     for (int block = 0; block < count; block += 4 * q) {
       cfloat* p = x + block;
-      radix4_step(p, q, w1, w2, first);
-      for (int m = lanes; m < q; m += lanes) radix4_step(p + m, q, w1 + m, w2 + m, rest);
+      radix4_step(p, q, w1.first(), w2.first(), w2.at(q));
+      for (int m = lanes; m < q; m += lanes) radix4_step(p + m, q, w1.at(m), w2.at(m), w2.at(m + q));
+    }
+  }
+
+  static void radix4_stages(cfloat* x, int count, int s, const stage_twiddles& tw) {
+    if (s + 1 < spread_stages)
+      radix4_stages_from(x, count, s, spread_source(tw, s), spread_source(tw, s + 1));
+    else if (s < spread_stages)
+      radix4_stages_from(x, count, s, spread_source(tw, s), table_source(tw, s + 1));
+    else
+      radix4_stages_from(x, count, s, table_source(tw, s), table_source(tw, s + 1));
+  }
+
+  // Stages s, s + 1 and s + 2 on every block of x[0 .. count) in one sweep:
+  // each group of eight values an eighth of a block apart goes through the
+  // three stages in registers.
+  static inline void radix8_step(cfloat* p, int q, const factor (&w)[7]) {
+    vec x[8];
+    for (int k = 0; k < 8; ++k) x[k] = V::load(p + k * q);
+    for (int k = 0; k < 8; k += 2) butterfly(x[k], x[k + 1], w[0]);
+    for (int k = 0; k < 8; k += 4) {
+      butterfly(x[k], x[k + 2], w[1]);
+      butterfly(x[k + 1], x[k + 3], w[2]);
+    }
+    for (int k = 0; k < 4; ++k) butterfly(x[k], x[k + 4], w[3 + k]);
+    for (int k = 0; k < 8; ++k) V::store(p + k * q, x[k]);
+  }
+
+  template <typename Source>
+  static inline void radix8_factors(const Source& w1, const Source& w2, const Source& w3, int m, int q,
+                                    factor (&w)[7]) {
+    w[0] = m == 0 ? w1.first() : w1.at(m);
+    w[1] = m == 0 ? w2.first() : w2.at(m);
+    w[2] = w2.at(m + q);
+    w[3] = m == 0 ? w3.first() : w3.at(m);
+    for (int k = 1; k < 4; ++k) w[3 + k] = w3.at(m + k * q);
+  }
+
+  static void radix8_stages(cfloat* x, int count, int s, const stage_twiddles& tw) {
+    const int q = 1 << s;
+    const spread_source w1(tw, s), w2(tw, s + 1), w3(tw, s + 2);
+    for (int m = 0; m < q; m += lanes) {
+      factor w[7];
+      radix8_factors(w1, w2, w3, m, q, w);
+      for (int block = 0; block < count; block += 8 * q) radix8_step(x + block + m, q, w);
     }
   }
 
   // All stages of a block small enough to stay in the first-level cache.
   static void leaf(cfloat* x, int log2_count, const stage_twiddles& tw) {
     const int count = 1 << log2_count;
-    V::first_two_stages(x, count, tw);
-    int s = 2;
+    int s = V::first_stages(tw, x, count);
+    for (; s + 2 < log2_count && s + 2 < spread_stages; s += 3) radix8_stages(x, count, s, tw);
     for (; s + 1 < log2_count; s += 2) radix4_stages(x, count, s, tw);
     if (s < log2_count) radix2_stage(x, count, s, tw);
   }

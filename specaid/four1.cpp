@@ -59,7 +59,10 @@ void run_stages(cfloat* values, int count, int sign, stages_function vector_stag
     vector_stages(values, log2_count, tw);
 }
 
-stages_function widest_stages() { return has_avx() ? four1_stages_avx : four1_stages_sse2; }
+stages_function widest_stages() {
+  if (has_avx512()) return four1_stages_avx512;
+  return has_avx() ? four1_stages_avx : four1_stages_sse2;
+}
 
 }  // namespace
 
@@ -88,6 +91,12 @@ void four1_sse2(cfloat* values, int count, int sign) {
   if (count < 2) return;
   bit_reverse(values, log2_of(count));
   run_stages(values, count, sign, four1_stages_sse2);
+}
+
+void four1_avx(cfloat* values, int count, int sign) {
+  if (count < 2) return;
+  bit_reverse(values, log2_of(count));
+  run_stages(values, count, sign, four1_stages_avx);
 }
 
 }  // namespace specaid

@@ -9,6 +9,7 @@ namespace specaid {
 // All log2_count stages on values[0 .. 2^log2_count), at least 16 values.
 void four1_stages_sse2(cfloat* values, int log2_count, const stage_twiddles& tw);
 void four1_stages_avx(cfloat* values, int log2_count, const stage_twiddles& tw);
+void four1_stages_avx512(cfloat* values, int log2_count, const stage_twiddles& tw);
 
 // The stages of `four1` on values already in bit-reversed order.
 void four1_bit_reversed(cfloat* values, int count, int sign);
@@ -17,8 +18,10 @@ void four1_bit_reversed(cfloat* values, int count, int sign);
 // complex values, transformed.
 void four1_of_real(const float* trace, cfloat* work, int count, int sign);
 
-// `four1` with the 128-bit version whatever the processor has; `four1`
-// itself takes it only where AVX is missing.
+// `four1` with the 128-bit or the 256-bit version whatever the processor
+// has (the 256-bit one needs AVX); `four1` itself takes the widest the
+// processor has.
 void four1_sse2(cfloat* values, int count, int sign);
+void four1_avx(cfloat* values, int count, int sign);
 
 }  // namespace specaid

@@ -158,11 +158,18 @@ void build_all(std::vector<stage_table>& tables) {
   }
 }
 
+struct spread_table {
+  std::vector<float> real;
+  std::vector<float> imag;
+};
+
 struct table_store {
   std::mutex lock;
   table_pointer plus[max_stages];
   table_pointer minus[max_stages];
   bool conjugated[max_stages] = {};
+  // By sign, -1 then +1.
+  spread_table spread[2][spread_stages];
 };
 
 table_store& store() {
@@ -217,10 +224,9 @@ table_pointer build_minus_table(int stage) {
   return table;
 }
 
-stage_twiddles twiddles_for(int log2_count, int sign) {
-  table_store& tables = store();
-  std::lock_guard<std::mutex> guard(tables.lock);
-  build_missing(tables, log2_count);
+namespace {
+
+stage_twiddles tables_of_sign(table_store& tables, int log2_count, int sign) {
   stage_twiddles result;
   if (sign > 0 || all_conjugated(tables, log2_count)) {
     result.conjugate = sign < 0;
@@ -231,6 +237,39 @@ stage_twiddles twiddles_for(int log2_count, int sign) {
     if (!tables.minus[s]) tables.minus[s] = build_minus_table(s);
     result.stage[s] = tables.minus[s].get();
   }
+  return result;
+}
+
+// The factors as read, w_0 as it stands and the others conjugated when the
+// table is of the other sign, spread out; the negations only flip signs.
+void spread_out(const cfloat* table, int half, bool conjugate, spread_table& into) {
+  into.real.resize(2 * static_cast<std::size_t>(half));
+  into.imag.resize(2 * static_cast<std::size_t>(half));
+  for (int m = 0; m < half; ++m) {
+    const float wi = conjugate && m > 0 ? -table[m].imag() : table[m].imag();
+    into.real[2 * m] = table[m].real();
+    into.real[2 * m + 1] = table[m].real();
+    into.imag[2 * m] = -wi;
+    into.imag[2 * m + 1] = wi;
+  }
+}
+
+void add_spread(table_store& tables, int log2_count, int sign, stage_twiddles& result) {
+  spread_table* of_sign = tables.spread[sign > 0 ? 1 : 0];
+  for (int s = 0; s < log2_count && s < spread_stages; ++s) {
+    if (of_sign[s].real.empty()) spread_out(result.stage[s], 1 << s, result.conjugate, of_sign[s]);
+    result.spread[s] = {of_sign[s].real.data(), of_sign[s].imag.data()};
+  }
+}
+
+}  // namespace
+
+stage_twiddles twiddles_for(int log2_count, int sign) {
+  table_store& tables = store();
+  std::lock_guard<std::mutex> guard(tables.lock);
+  build_missing(tables, log2_count);
+  stage_twiddles result = tables_of_sign(tables, log2_count, sign);
+  add_spread(tables, log2_count, sign, result);
   return result;
 }
 

@@ -15,8 +15,20 @@ namespace specaid {
 // Stage s (block length 2^(s+1)) has 2^s factors w_m, m = 0 .. 2^s - 1.
 inline constexpr int max_stages = 30;
 
+// Stages below this also come spread out for the vector butterflies.
+inline constexpr int spread_stages = 14;
+
+// A stage's factors of one sign as the butterflies multiply by them:
+// real[2m] = real[2m + 1] = Re w_m, imag[2m] = -Im w_m, imag[2m + 1] = Im w_m.
+struct spread_factors {
+  const float* real = nullptr;
+  const float* imag = nullptr;
+};
+
 struct stage_twiddles {
   const cfloat* stage[max_stages] = {};
+  // The factors of the exponent's sign itself, for s < spread_stages.
+  spread_factors spread[spread_stages];
   // The tables hold the factors of the exponent sign +1 and the factors
   // wanted (sign -1) are their complex conjugates, except w_0, which is
   // (1, +0) for both signs. The sign -1 recurrence is run beside the +1

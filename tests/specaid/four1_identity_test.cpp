@@ -11,6 +11,7 @@
 
 #include "specaid/four1_reference.h"
 #include "specaid/four1_stages.h"
+#include "specaid/processor_features.h"
 #include "specaid/specaid.h"
 #include "specaid/spectrum_scaling.h"
 
@@ -68,9 +69,13 @@ TEST_P(Four1Identity, FastEqualsReferenceBitForBit) {
       specaid::four1(fast.data(), count, sign);
       std::vector<cfloat> narrow = input.values;
       specaid::four1_sse2(narrow.data(), count, sign);
+      std::vector<cfloat> middle = input.values;
+      if (specaid::has_avx()) specaid::four1_avx(middle.data(), count, sign);
       const std::size_t bytes = sizeof(cfloat) * reference.size();
       EXPECT_EQ(std::memcmp(fast.data(), reference.data(), bytes), 0);
       EXPECT_EQ(std::memcmp(narrow.data(), reference.data(), bytes), 0) << "128-bit vectors";
+      if (specaid::has_avx())
+        EXPECT_EQ(std::memcmp(middle.data(), reference.data(), bytes), 0) << "256-bit vectors";
     }
   }
 }
