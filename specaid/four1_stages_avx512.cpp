@@ -7,7 +7,6 @@
 #pragma GCC push_options
 #pragma GCC target("avx512f")
 
-#include "specaid/avx_ops.h"
 #include "specaid/butterfly_passes.h"
 #include "specaid/four1_stages.h"
 
@@ -44,10 +43,58 @@ struct avx512_ops {
     return _mm512_mask_blend_ps(0x0003, pattern(conjugate), pattern(false));
   }
 
-  // Stages 0 to 2 (blocks of 2, 4 and 8) with 256-bit vectors, whose
-  // butterflies are the same.
+  // Picks complex values (64-bit lanes) of a and b: index j < 8 is a's
+  // value j, index 8 + j is b's.
+  static vec pick(vec a, vec b, __m512i index) {
+    return _mm512_castpd_ps(_mm512_permutex2var_pd(_mm512_castps_pd(a), index, _mm512_castps_pd(b)));
+  }
+
+  // The spread-out factors of a stage with `half` < 8, repeated across the
+  // vector.
+  static butterfly_passes<avx512_ops>::factor repeated(const spread_factors& w, int half) {
+    if (half == 1) {
+      const __m128d re = _mm_load_sd(reinterpret_cast<const double*>(w.real));
+      const __m128d im = _mm_load_sd(reinterpret_cast<const double*>(w.imag));
+      return {_mm512_castpd_ps(_mm512_broadcastsd_pd(re)), _mm512_castpd_ps(_mm512_broadcastsd_pd(im))};
+    }
+    if (half == 2) return {_mm512_broadcast_f32x4(_mm_loadu_ps(w.real)), _mm512_broadcast_f32x4(_mm_loadu_ps(w.imag))};
+    const auto four = [](const float* p) {
+      return _mm512_castpd_ps(_mm512_broadcast_f64x4(_mm256_castps_pd(_mm256_loadu_ps(p))));
+    };
+    return {four(w.real), four(w.imag)};
+  }
+
+  // Stages 0 to 2 (blocks of 2, 4 and 8) on groups of sixteen values held
+  // in two vectors X and Y, rearranged before each stage so that the two
+  // values of every butterfly stand in the same lane of two vectors.
   static int first_stages(const stage_twiddles& tw, cfloat* x, int count) {
-    butterfly_passes<avx_ops>::radix2_stage(x, count, avx_ops::first_stages(tw, x, count), tw);
+    using passes = butterfly_passes<avx512_ops>;
+    const passes::factor w0 = repeated(tw.spread[0], 1);
+    const passes::factor w1 = repeated(tw.spread[1], 2);
+    const passes::factor w2 = repeated(tw.spread[2], 4);
+    const __m512i evens = _mm512_setr_epi64(0, 2, 4, 6, 8, 10, 12, 14);
+    const __m512i odds = _mm512_setr_epi64(1, 3, 5, 7, 9, 11, 13, 15);
+    const __m512i low_pairs = _mm512_setr_epi64(0, 8, 2, 10, 4, 12, 6, 14);
+    const __m512i high_pairs = _mm512_setr_epi64(1, 9, 3, 11, 5, 13, 7, 15);
+    const __m512i low_halves = _mm512_setr_epi64(0, 1, 8, 9, 4, 5, 12, 13);
+    const __m512i high_halves = _mm512_setr_epi64(2, 3, 10, 11, 6, 7, 14, 15);
+    const __m512i first_quads = _mm512_setr_epi64(0, 1, 2, 3, 8, 9, 10, 11);
+    const __m512i second_quads = _mm512_setr_epi64(4, 5, 6, 7, 12, 13, 14, 15);
+    for (int i = 0; i < count; i += 16) {
+      const vec X = load(x + i);
+      const vec Y = load(x + i + 8);
+      vec a = pick(X, Y, evens);  // X0 X2 X4 X6 Y0 Y2 Y4 Y6
+      vec b = pick(X, Y, odds);   // X1 X3 X5 X7 Y1 Y3 Y5 Y7
+      passes::butterfly(a, b, w0);
+      vec c = pick(a, b, low_pairs);   // X0 X1 X4 X5 Y0 Y1 Y4 Y5
+      vec d = pick(a, b, high_pairs);  // X2 X3 X6 X7 Y2 Y3 Y6 Y7
+      passes::butterfly(c, d, w1);
+      vec e = pick(c, d, low_halves);   // X0 X1 X2 X3 Y0 Y1 Y2 Y3
+      vec f = pick(c, d, high_halves);  // X4 X5 X6 X7 Y4 Y5 Y6 Y7
+      passes::butterfly(e, f, w2);
+      store(x + i, pick(e, f, first_quads));
+      store(x + i + 8, pick(e, f, second_quads));
+    }
     return 3;
   }
 };
