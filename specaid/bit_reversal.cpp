@@ -13,9 +13,11 @@ namespace {
 // Tiles of 16 x 16 values: a row of 16 complex values is two cache lines.
 constexpr int tile_log2 = 4;
 constexpr int tile = 1 << tile_log2;
+static_assert(tile == reversal_tile);
 // Below this size the whole array sits in the first-level cache and values
 // are moved one by one.
-constexpr int tiled_log2_minimum = 2 * tile_log2 + 2;
+constexpr int tiled_log2_minimum = tiled_reversal_log2_minimum;
+static_assert(tiled_log2_minimum == 2 * tile_log2 + 2);
 
 int reversed(int i, int bits) {
   int r = 0;
@@ -31,6 +33,11 @@ int reversed(int i, int bits) {
 using word = std::uint64_t;
 static_assert(sizeof(word) == sizeof(cfloat));
 using tile_words = word[tile][tile];
+static_assert(sizeof(tile_words) == sizeof(reversal_tile_values));
+
+void run_on(tile_words& t, tile_work work) {
+  if (work.run) work.run(*reinterpret_cast<reversal_tile_values*>(&t), work.context);
+}
 
 // Index = high << row_shift | middle << tile_log2 | low.
 struct tile_layout {
@@ -84,7 +91,7 @@ void store_tile_reversed(cfloat* values, const tile_layout& layout, int target, 
 
 }  // namespace
 
-void bit_reverse(cfloat* values, int log2_count) {
+void bit_reverse(cfloat* values, int log2_count, tile_work work) {
   if (log2_count < tiled_log2_minimum) {
     const int count = 1 << log2_count;
     for (int i = 0; i < count; ++i) {
@@ -107,15 +114,17 @@ void bit_reverse(cfloat* values, int log2_count) {
     const int target = reversed(middle, layout.middle_bits);
     if (target < middle) continue;
     load_tile(values, layout, middle, first);
+    run_on(first, work);
     if (target != middle) {
       load_tile(values, layout, target, second);
+      run_on(second, work);
       store_tile_reversed(values, layout, middle, second);
     }
     store_tile_reversed(values, layout, target, first);
   }
 }
 
-void bit_reverse_real(const float* from, cfloat* to, int log2_count) {
+void bit_reverse_real(const float* from, cfloat* to, int log2_count, tile_work work) {
   if (log2_count < tiled_log2_minimum) {
     const int count = 1 << log2_count;
     for (int i = 0; i < count; ++i) to[reversed(i, log2_count)] = cfloat(from[i], 0.0f);
@@ -125,6 +134,7 @@ void bit_reverse_real(const float* from, cfloat* to, int log2_count) {
   tile_words t;
   for (int middle = 0; middle < (1 << layout.middle_bits); ++middle) {
     load_real_tile(from, layout, middle, t);
+    run_on(t, work);
     store_tile_reversed(to, layout, reversed(middle, layout.middle_bits), t);
   }
 }

@@ -172,10 +172,11 @@ struct butterfly_passes {
     }
   }
 
-  // All stages of a block small enough to stay in the first-level cache.
-  static void leaf(cfloat* x, int log2_count, const stage_twiddles& tw) {
+  // All stages of a block small enough to stay in the first-level cache,
+  // from stage `done` on (0: all of them).
+  static void leaf(cfloat* x, int log2_count, const stage_twiddles& tw, int done) {
     const int count = 1 << log2_count;
-    int s = V::first_stages(tw, x, count);
+    int s = done > 0 ? done : V::first_stages(tw, x, count);
     for (; s + 2 < log2_count && s + 2 < spread_stages; s += 3) radix8_stages(x, count, s, tw);
     for (; s + 1 < log2_count; s += 2) radix4_stages(x, count, s, tw);
     if (s < log2_count) radix2_stage(x, count, s, tw);
@@ -184,20 +185,20 @@ struct butterfly_passes {
   // Depth first: the sub-transforms of a block are finished before the
   // stages that combine them, so each sweep above the leaves covers one
   // block while it is still in cache.
-  static void transform(cfloat* x, int log2_count, const stage_twiddles& tw) {
+  static void transform(cfloat* x, int log2_count, const stage_twiddles& tw, int done) {
     if (log2_count <= leaf_log2) {
-      leaf(x, log2_count, tw);
+      leaf(x, log2_count, tw, done);
       return;
     }
     const int count = 1 << log2_count;
     if (log2_count - leaf_log2 >= 2) {
       const int quarter = count / 4;
-      for (int k = 0; k < 4; ++k) transform(x + k * quarter, log2_count - 2, tw);
+      for (int k = 0; k < 4; ++k) transform(x + k * quarter, log2_count - 2, tw, done);
       radix4_stages(x, count, log2_count - 2, tw);
     } else {
       const int half = count / 2;
-      transform(x, log2_count - 1, tw);
-      transform(x + half, log2_count - 1, tw);
+      transform(x, log2_count - 1, tw, done);
+      transform(x + half, log2_count - 1, tw, done);
       radix2_stage(x, count, log2_count - 1, tw);
     }
   }

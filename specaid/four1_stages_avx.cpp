@@ -8,8 +8,8 @@
 
 namespace specaid {
 
-void four1_stages_avx(cfloat* values, int log2_count, const stage_twiddles& tw) {
-  butterfly_passes<avx_ops>::transform(values, log2_count, tw);
+void four1_stages_avx(cfloat* values, int log2_count, const stage_twiddles& tw, int done) {
+  butterfly_passes<avx_ops>::transform(values, log2_count, tw, done);
 }
 
 }  // namespace specaid

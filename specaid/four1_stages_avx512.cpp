@@ -7,6 +7,7 @@
 #pragma GCC push_options
 #pragma GCC target("avx512f")
 
+#include "specaid/bit_reversal.h"
 #include "specaid/butterfly_passes.h"
 #include "specaid/four1_stages.h"
 
@@ -99,10 +100,46 @@ struct avx512_ops {
   }
 };
 
+// Stages 0 to 3 on a tile of the bit reversal: the row of a tile whose
+// values go to low bits j = rev(a) meets, in stage s, the row whose values
+// go to j + 2^s, which is row a + 2^(3 - s), under the factor w_m,
+// m = j mod 2^s, the same for the whole row.
+void first_stages_on_tile(reversal_tile_values& tile, const void* context) {
+  using passes = butterfly_passes<avx512_ops>;
+  using vec = avx512_ops::vec;
+  const stage_twiddles& tw = *static_cast<const stage_twiddles*>(context);
+  constexpr int reversed_row[reversal_tile] = {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15};
+  // Half the columns at a time: the sixteen rows then fit in registers.
+  for (int c = 0; c < reversal_tile; c += avx512_ops::lanes) {
+    vec row[reversal_tile];
+#pragma GCC unroll 16
+    for (int a = 0; a < reversal_tile; ++a) row[a] = avx512_ops::load(&tile[a][c]);
+#pragma GCC unroll 4
+    for (int s = 0; s < tile_stages; ++s) {
+      const int apart = 8 >> s;
+      const spread_factors& w = tw.spread[s];
+#pragma GCC unroll 16
+      for (int a = 0; a < reversal_tile; ++a) {
+        if (a & apart) continue;
+        const int m = reversed_row[a] & ((1 << s) - 1);
+        const __m128d re = _mm_load_sd(reinterpret_cast<const double*>(w.real + 2 * m));
+        const __m128d im = _mm_load_sd(reinterpret_cast<const double*>(w.imag + 2 * m));
+        const passes::factor f{_mm512_castpd_ps(_mm512_broadcastsd_pd(re)),
+                               _mm512_castpd_ps(_mm512_broadcastsd_pd(im))};
+        passes::butterfly(row[a], row[a + apart], f);
+      }
+    }
+#pragma GCC unroll 16
+    for (int a = 0; a < reversal_tile; ++a) avx512_ops::store(&tile[a][c], row[a]);
+  }
+}
+
 }  // namespace
 
-void four1_stages_avx512(cfloat* values, int log2_count, const stage_twiddles& tw) {
-  butterfly_passes<avx512_ops>::transform(values, log2_count, tw);
+tile_work four1_tile_stages_avx512(const stage_twiddles& tw) { return {first_stages_on_tile, &tw}; }
+
+void four1_stages_avx512(cfloat* values, int log2_count, const stage_twiddles& tw, int done) {
+  butterfly_passes<avx512_ops>::transform(values, log2_count, tw, done);
 }
 
 }  // namespace specaid

@@ -67,8 +67,8 @@ struct sse2_ops {
 
 }  // namespace
 
-void four1_stages_sse2(cfloat* values, int log2_count, const stage_twiddles& tw) {
-  butterfly_passes<sse2_ops>::transform(values, log2_count, tw);
+void four1_stages_sse2(cfloat* values, int log2_count, const stage_twiddles& tw, int done) {
+  butterfly_passes<sse2_ops>::transform(values, log2_count, tw, done);
 }
 
 }  // namespace specaid
