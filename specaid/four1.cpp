@@ -65,7 +65,7 @@ void reorder_and_transform(cfloat* values, int count, int sign, vector_width wid
     return;
   }
   const int log2_count = log2_of(count);
-  const stage_twiddles tw = twiddles_for(log2_count, sign);
+  const stage_twiddles& tw = twiddles_for(log2_count, sign);
   if (log2_count < vector_log2_minimum) {
     reorder(tile_work{});
     scalar_stages(values, log2_count, tw);

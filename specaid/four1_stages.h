@@ -15,7 +15,7 @@ void four1_stages_avx512(cfloat* values, int log2_count, const stage_twiddles& t
 
 // Stages 0 to 3 run on the tiles of the bit reversal with 512-bit vectors,
 // for arrays of 2^tiled_reversal_log2_minimum values and more; `tw` must
-// outlive the reversal.
+// outlive the reversal (those of twiddles_for live on).
 inline constexpr int tile_stages = 4;
 tile_work four1_tile_stages_avx512(const stage_twiddles& tw);
 

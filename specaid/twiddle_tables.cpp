@@ -1,6 +1,7 @@
 #include "specaid/twiddle_tables.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -165,6 +166,10 @@ struct spread_table {
 
 struct table_store {
   std::mutex lock;
+  // The factors of every size asked for, by sign (-1 then +1), published
+  // once complete.
+  stage_twiddles sets[2][max_stages + 1];
+  std::atomic<const stage_twiddles*> ready[2][max_stages + 1] = {};
   table_pointer plus[max_stages];
   table_pointer minus[max_stages];
   bool conjugated[max_stages] = {};
@@ -264,12 +269,18 @@ void add_spread(table_store& tables, int log2_count, int sign, stage_twiddles& r
 
 }  // namespace
 
-stage_twiddles twiddles_for(int log2_count, int sign) {
+const stage_twiddles& twiddles_for(int log2_count, int sign) {
   table_store& tables = store();
+  const int by_sign = sign > 0 ? 1 : 0;
+  std::atomic<const stage_twiddles*>& published = tables.ready[by_sign][log2_count];
+  if (const stage_twiddles* ready = published.load(std::memory_order_acquire)) return *ready;
   std::lock_guard<std::mutex> guard(tables.lock);
+  if (const stage_twiddles* ready = published.load(std::memory_order_relaxed)) return *ready;
   build_missing(tables, log2_count);
-  stage_twiddles result = tables_of_sign(tables, log2_count, sign);
+  stage_twiddles& result = tables.sets[by_sign][log2_count];
+  result = tables_of_sign(tables, log2_count, sign);
   add_spread(tables, log2_count, sign, result);
+  published.store(&result, std::memory_order_release);
   return result;
 }
 

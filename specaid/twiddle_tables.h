@@ -39,9 +39,10 @@ struct stage_twiddles {
 };
 
 // The factors of stages 0 .. log2_count - 1 for the exponent's sign.
-// Tables are built once per stage and sign, under a lock, and live for the
-// rest of the program; safe to call from several threads.
-stage_twiddles twiddles_for(int log2_count, int sign);
+// Tables are built once per stage and sign, under a lock, and live with
+// the set of each size for the rest of the program; safe to call from
+// several threads.
+const stage_twiddles& twiddles_for(int log2_count, int sign);
 
 // Storage of a table, written once without being cleared first; large
 // tables are mapped with their pages already in place, which costs less
