@@ -108,6 +108,7 @@ void first_stages_on_tile(reversal_tile_values& tile, const void* context) {
   using passes = butterfly_passes<avx512_ops>;
   using vec = avx512_ops::vec;
   const stage_twiddles& tw = *static_cast<const stage_twiddles*>(context);
+  static_assert(tile_stages == repeated_stages);
   constexpr int reversed_row[reversal_tile] = {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15};
   // Half the columns at a time: the sixteen rows then fit in registers.
   for (int c = 0; c < reversal_tile; c += avx512_ops::lanes) {
@@ -117,16 +118,12 @@ void first_stages_on_tile(reversal_tile_values& tile, const void* context) {
 #pragma GCC unroll 4
     for (int s = 0; s < tile_stages; ++s) {
       const int apart = 8 >> s;
-      const spread_factors& w = tw.spread[s];
 #pragma GCC unroll 16
       for (int a = 0; a < reversal_tile; ++a) {
         if (a & apart) continue;
         const int m = reversed_row[a] & ((1 << s) - 1);
-        const __m128d re = _mm_load_sd(reinterpret_cast<const double*>(w.real + 2 * m));
-        const __m128d im = _mm_load_sd(reinterpret_cast<const double*>(w.imag + 2 * m));
-        const passes::factor f{_mm512_castpd_ps(_mm512_broadcastsd_pd(re)),
-                               _mm512_castpd_ps(_mm512_broadcastsd_pd(im))};
-        passes::butterfly(row[a], row[a + apart], f);
+        const float* w = tw.repeated + 32 * ((1 << s) - 1 + m);
+        passes::butterfly(row[a], row[a + apart], passes::factor{_mm512_loadu_ps(w), _mm512_loadu_ps(w + 16)});
       }
     }
 #pragma GCC unroll 16

@@ -175,6 +175,7 @@ struct table_store {
   bool conjugated[max_stages] = {};
   // By sign, -1 then +1.
   spread_table spread[2][spread_stages];
+  std::vector<float> repeated[2];
 };
 
 table_store& store() {
@@ -267,6 +268,20 @@ void add_spread(table_store& tables, int log2_count, int sign, stage_twiddles& r
   }
 }
 
+void add_repeated(table_store& tables, int log2_count, int sign, stage_twiddles& result) {
+  if (log2_count < repeated_stages) return;
+  std::vector<float>& repeated = tables.repeated[sign > 0 ? 1 : 0];
+  if (repeated.empty()) {
+    for (int s = 0; s < repeated_stages; ++s) {
+      for (int m = 0; m < (1 << s); ++m) {
+        for (const float* part : {result.spread[s].real, result.spread[s].imag})
+          for (int k = 0; k < 8; ++k) repeated.insert(repeated.end(), part + 2 * m, part + 2 * m + 2);
+      }
+    }
+  }
+  result.repeated = repeated.data();
+}
+
 }  // namespace
 
 const stage_twiddles& twiddles_for(int log2_count, int sign) {
@@ -280,6 +295,7 @@ const stage_twiddles& twiddles_for(int log2_count, int sign) {
   stage_twiddles& result = tables.sets[by_sign][log2_count];
   result = tables_of_sign(tables, log2_count, sign);
   add_spread(tables, log2_count, sign, result);
+  add_repeated(tables, log2_count, sign, result);
   published.store(&result, std::memory_order_release);
   return result;
 }

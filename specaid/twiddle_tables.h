@@ -25,10 +25,17 @@ struct spread_factors {
   const float* imag = nullptr;
 };
 
+// The first stages whose factors also come each repeated across a whole
+// vector of 16 floats.
+inline constexpr int repeated_stages = 4;
+
 struct stage_twiddles {
   const cfloat* stage[max_stages] = {};
   // The factors of the exponent's sign itself, for s < spread_stages.
   spread_factors spread[spread_stages];
+  // For s < repeated_stages, the spread factors of w_m repeated: the real
+  // parts at repeated + 32 (2^s - 1 + m), the imaginary ones 16 floats on.
+  const float* repeated = nullptr;
   // The tables hold the factors of the exponent sign +1 and the factors
   // wanted (sign -1) are their complex conjugates, except w_0, which is
   // (1, +0) for both signs. The sign -1 recurrence is run beside the +1
