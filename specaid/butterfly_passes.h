@@ -137,38 +137,38 @@ struct butterfly_passes {
       radix4_stages_from(x, count, s, table_source(tw, s), table_source(tw, s + 1));
   }
 
-  // Stages s, s + 1 and s + 2 on every block of x[0 .. count) in one sweep:
-  // each group of eight values an eighth of a block apart goes through the
-  // three stages in registers.
-  static inline void radix8_step(cfloat* p, int q, const factor (&w)[7]) {
-    vec x[8];
-    for (int k = 0; k < 8; ++k) x[k] = V::load(p + k * q);
-    for (int k = 0; k < 8; k += 2) butterfly(x[k], x[k + 1], w[0]);
-    for (int k = 0; k < 8; k += 4) {
-      butterfly(x[k], x[k + 2], w[1]);
-      butterfly(x[k + 1], x[k + 3], w[2]);
+  // Stages s .. s + levels - 1 on every block of x[0 .. count) in one
+  // sweep: each group of 2^levels values a 2^levels-th of a block apart goes
+  // through them in registers. At level l value k meets value k + 2^l
+  // (bit l of k clear) under the factor w_(m + (k mod 2^l) q) of stage
+  // s + l, kept at w[2^l - 1 + k mod 2^l].
+  template <int levels>
+  static inline void radix_step(cfloat* p, int q, const factor* w) {
+    constexpr int rows = 1 << levels;
+    vec x[rows];
+#pragma GCC unroll 16
+    for (int k = 0; k < rows; ++k) x[k] = V::load(p + k * q);
+#pragma GCC unroll 4
+    for (int l = 0; l < levels; ++l) {
+      const int span = 1 << l;
+#pragma GCC unroll 16
+      for (int k = 0; k < rows; ++k)
+        if ((k & span) == 0) butterfly(x[k], x[k + span], w[span - 1 + (k & (span - 1))]);
     }
-    for (int k = 0; k < 4; ++k) butterfly(x[k], x[k + 4], w[3 + k]);
-    for (int k = 0; k < 8; ++k) V::store(p + k * q, x[k]);
+#pragma GCC unroll 16
+    for (int k = 0; k < rows; ++k) V::store(p + k * q, x[k]);
   }
 
-  template <typename Source>
-  static inline void radix8_factors(const Source& w1, const Source& w2, const Source& w3, int m, int q,
-                                    factor (&w)[7]) {
-    w[0] = m == 0 ? w1.first() : w1.at(m);
-    w[1] = m == 0 ? w2.first() : w2.at(m);
-    w[2] = w2.at(m + q);
-    w[3] = m == 0 ? w3.first() : w3.at(m);
-    for (int k = 1; k < 4; ++k) w[3 + k] = w3.at(m + k * q);
-  }
-
-  static void radix8_stages(cfloat* x, int count, int s, const stage_twiddles& tw) {
+  template <int levels>
+  static void radix_stages(cfloat* x, int count, int s, const stage_twiddles& tw) {
     const int q = 1 << s;
-    const spread_source w1(tw, s), w2(tw, s + 1), w3(tw, s + 2);
+    factor w[(1 << levels) - 1];
     for (int m = 0; m < q; m += lanes) {
-      factor w[7];
-      radix8_factors(w1, w2, w3, m, q, w);
-      for (int block = 0; block < count; block += 8 * q) radix8_step(x + block + m, q, w);
+      for (int l = 0; l < levels; ++l) {
+        const spread_source source(tw, s + l);
+        for (int j = 0; j < (1 << l); ++j) w[(1 << l) - 1 + j] = source.at(m + j * q);
+      }
+      for (int block = 0; block < count; block += (q << levels)) radix_step<levels>(x + block + m, q, w);
     }
   }
 
@@ -177,7 +177,9 @@ struct butterfly_passes {
   static void leaf(cfloat* x, int log2_count, const stage_twiddles& tw, int done) {
     const int count = 1 << log2_count;
     int s = done > 0 ? done : V::first_stages(tw, x, count);
-    for (; s + 2 < log2_count && s + 2 < spread_stages; s += 3) radix8_stages(x, count, s, tw);
+    // Four stages per sweep measured slower than three: sixteen values a
+    // power of two apart crowd the same cache sets.
+    for (; s + 3 <= log2_count && s + 3 <= spread_stages; s += 3) radix_stages<3>(x, count, s, tw);
     for (; s + 1 < log2_count; s += 2) radix4_stages(x, count, s, tw);
     if (s < log2_count) radix2_stage(x, count, s, tw);
   }
