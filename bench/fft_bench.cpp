@@ -9,7 +9,8 @@
 // FFTW's patient plans take minutes at the largest sizes: they are kept as
 // wisdom in a scratch file ("fft_bench.wisdom" in the working directory, or
 // the file named by FFT_BENCH_WISDOM) that later runs start from, and the
-// planning of each size is limited to patient_plan_seconds.
+// planning of each size is limited to patient_plan_seconds (or the seconds
+// given in FFT_BENCH_PLAN_SECONDS).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -151,6 +152,11 @@ std::string wisdom_file() {
   return named && *named ? named : "fft_bench.wisdom";
 }
 
+double plan_seconds() {
+  const char* given = std::getenv("FFT_BENCH_PLAN_SECONDS");
+  return given && *given ? std::atof(given) : patient_plan_seconds;
+}
+
 // A plan for n points under `flags`; patient plans go through the wisdom
 // file, read before the first and written after each new one.
 fftwf_plan complex_plan(int n, fftwf_complex* in, fftwf_complex* out, unsigned flags) {
@@ -159,7 +165,7 @@ fftwf_plan complex_plan(int n, fftwf_complex* in, fftwf_complex* out, unsigned f
     fftwf_import_wisdom_from_filename(wisdom_file().c_str());
     wisdom_read = true;
   }
-  if (flags == FFTW_PATIENT) fftwf_set_timelimit(patient_plan_seconds);
+  if (flags == FFTW_PATIENT) fftwf_set_timelimit(plan_seconds());
   fftwf_plan plan = fftwf_plan_dft_1d(n, in, out, FFTW_FORWARD, flags);
   fftwf_set_timelimit(FFTW_NO_TIMELIMIT);
   if (flags == FFTW_PATIENT) fftwf_export_wisdom_to_filename(wisdom_file().c_str());
