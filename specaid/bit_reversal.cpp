@@ -35,8 +35,10 @@ static_assert(sizeof(word) == sizeof(cfloat));
 using tile_words = word[tile][tile];
 static_assert(sizeof(tile_words) == sizeof(reversal_tile_values));
 
+reversal_tile_values& as_values(tile_words& t) { return *reinterpret_cast<reversal_tile_values*>(&t); }
+
 void run_on(tile_words& t, tile_work work) {
-  if (work.run) work.run(*reinterpret_cast<reversal_tile_values*>(&t), work.context);
+  if (work.run) work.run(as_values(t), work.context);
 }
 
 // Index = high << row_shift | middle << tile_log2 | low.
@@ -54,6 +56,16 @@ struct tile_layout {
 
 void load_tile(const cfloat* values, const tile_layout& layout, int middle, tile_words& t) {
   for (int a = 0; a < tile; ++a) std::memcpy(t[a], values + layout.row_offset(a, middle), sizeof t[a]);
+}
+
+// The tile read, with the work done on it.
+void load_tile(const cfloat* values, const tile_layout& layout, int middle, tile_words& t, tile_work work) {
+  if (work.load_and_run) {
+    work.load_and_run(as_values(t), values + layout.row_offset(0, middle), 1 << layout.row_shift, work.context);
+    return;
+  }
+  load_tile(values, layout, middle, t);
+  run_on(t, work);
 }
 
 // The tile of a real array as complex values (x, +0).
@@ -113,11 +125,9 @@ void bit_reverse(cfloat* values, int log2_count, tile_work work) {
   for (int middle = 0; middle < (1 << layout.middle_bits); ++middle) {
     const int target = reversed(middle, layout.middle_bits);
     if (target < middle) continue;
-    load_tile(values, layout, middle, first);
-    run_on(first, work);
+    load_tile(values, layout, middle, first, work);
     if (target != middle) {
-      load_tile(values, layout, target, second);
-      run_on(second, work);
+      load_tile(values, layout, target, second, work);
       store_tile_reversed(values, layout, middle, second);
     }
     store_tile_reversed(values, layout, target, first);

@@ -21,6 +21,10 @@ using reversal_tile_values = cfloat[reversal_tile][reversal_tile];
 struct tile_work {
   void (*run)(reversal_tile_values& tile, const void* context) = nullptr;
   const void* context = nullptr;
+  // The same work reading the tile's rows from the array itself (row a at
+  // first_row + a row_stride) into the tile; run in its place when given.
+  void (*load_and_run)(reversal_tile_values& tile, const cfloat* first_row, int row_stride,
+                       const void* context) = nullptr;
 };
 
 // In place: values i and rev(i) trade places.

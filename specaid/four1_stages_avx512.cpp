@@ -104,17 +104,18 @@ struct avx512_ops {
 // values go to low bits j = rev(a) meets, in stage s, the row whose values
 // go to j + 2^s, which is row a + 2^(3 - s), under the factor w_m,
 // m = j mod 2^s, the same for the whole row.
-void first_stages_on_tile(reversal_tile_values& tile, const void* context) {
+// Rows read from `rows` (row a at rows + a row_stride), written to `tile`.
+void first_stages_of_rows(reversal_tile_values& tile, const cfloat* rows, int row_stride,
+                          const stage_twiddles& tw) {
   using passes = butterfly_passes<avx512_ops>;
   using vec = avx512_ops::vec;
-  const stage_twiddles& tw = *static_cast<const stage_twiddles*>(context);
   static_assert(tile_stages == repeated_stages);
   constexpr int reversed_row[reversal_tile] = {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15};
   // Half the columns at a time: the sixteen rows then fit in registers.
   for (int c = 0; c < reversal_tile; c += avx512_ops::lanes) {
     vec row[reversal_tile];
 #pragma GCC unroll 16
-    for (int a = 0; a < reversal_tile; ++a) row[a] = avx512_ops::load(&tile[a][c]);
+    for (int a = 0; a < reversal_tile; ++a) row[a] = avx512_ops::load(rows + a * row_stride + c);
 #pragma GCC unroll 4
     for (int s = 0; s < tile_stages; ++s) {
       const int apart = 8 >> s;
@@ -131,9 +132,20 @@ void first_stages_on_tile(reversal_tile_values& tile, const void* context) {
   }
 }
 
+void first_stages_on_tile(reversal_tile_values& tile, const void* context) {
+  first_stages_of_rows(tile, &tile[0][0], reversal_tile, *static_cast<const stage_twiddles*>(context));
+}
+
+void first_stages_loading_tile(reversal_tile_values& tile, const cfloat* first_row, int row_stride,
+                               const void* context) {
+  first_stages_of_rows(tile, first_row, row_stride, *static_cast<const stage_twiddles*>(context));
+}
+
 }  // namespace
 
-tile_work four1_tile_stages_avx512(const stage_twiddles& tw) { return {first_stages_on_tile, &tw}; }
+tile_work four1_tile_stages_avx512(const stage_twiddles& tw) {
+  return {first_stages_on_tile, &tw, first_stages_loading_tile};
+}
 
 void four1_stages_avx512(cfloat* values, int log2_count, const stage_twiddles& tw, int done) {
   butterfly_passes<avx512_ops>::transform(values, log2_count, tw, done);
