@@ -101,6 +101,16 @@ void store_tile_reversed(cfloat* values, const tile_layout& layout, int target, 
   }
 }
 
+void store_tile_reversed(cfloat* values, const tile_layout& layout, int target, const tile_words& t,
+                         tile_work work) {
+  if (!work.store_reversed) {
+    store_tile_reversed(values, layout, target, t);
+    return;
+  }
+  work.store_reversed(*reinterpret_cast<const reversal_tile_values*>(&t), values + layout.row_offset(0, target),
+                      1 << layout.row_shift);
+}
+
 }  // namespace
 
 void bit_reverse(cfloat* values, int log2_count, tile_work work) {
@@ -128,9 +138,9 @@ void bit_reverse(cfloat* values, int log2_count, tile_work work) {
     load_tile(values, layout, middle, first, work);
     if (target != middle) {
       load_tile(values, layout, target, second, work);
-      store_tile_reversed(values, layout, middle, second);
+      store_tile_reversed(values, layout, middle, second, work);
     }
-    store_tile_reversed(values, layout, target, first);
+    store_tile_reversed(values, layout, target, first, work);
   }
 }
 
@@ -145,7 +155,7 @@ void bit_reverse_real(const float* from, cfloat* to, int log2_count, tile_work w
   for (int middle = 0; middle < (1 << layout.middle_bits); ++middle) {
     load_real_tile(from, layout, middle, t);
     run_on(t, work);
-    store_tile_reversed(to, layout, reversed(middle, layout.middle_bits), t);
+    store_tile_reversed(to, layout, reversed(middle, layout.middle_bits), t, work);
   }
 }
 

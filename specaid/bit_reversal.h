@@ -25,6 +25,9 @@ struct tile_work {
   // first_row + a row_stride) into the tile; run in its place when given.
   void (*load_and_run)(reversal_tile_values& tile, const cfloat* first_row, int row_stride,
                        const void* context) = nullptr;
+  // Writes tile[a][c] to first_row[rev(c) row_stride + rev(a)]; the
+  // reversal's own writing when not given.
+  void (*store_reversed)(const reversal_tile_values& tile, cfloat* first_row, int row_stride) = nullptr;
 };
 
 // In place: values i and rev(i) trade places.

@@ -51,7 +51,7 @@ using stages_function = void (*)(cfloat*, int, const stage_twiddles&, int);
 // tiles of the bit reversal, if any.
 struct vector_width {
   stages_function stages;
-  tile_work (*tile_stages)(const stage_twiddles&) = nullptr;
+  tile_work (*tile_stages)(const stage_twiddles&, int) = nullptr;
 };
 
 int log2_of(int count) { return std::bit_width(static_cast<unsigned>(count)) - 1; }
@@ -72,7 +72,7 @@ void reorder_and_transform(cfloat* values, int count, int sign, vector_width wid
     return;
   }
   const bool on_tiles = width.tile_stages && log2_count >= tiled_reversal_log2_minimum;
-  reorder(on_tiles ? width.tile_stages(tw) : tile_work{});
+  reorder(on_tiles ? width.tile_stages(tw, log2_count) : tile_work{});
   width.stages(values, log2_count, tw, on_tiles ? tile_stages : 0);
 }
 

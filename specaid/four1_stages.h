@@ -17,7 +17,7 @@ void four1_stages_avx512(cfloat* values, int log2_count, const stage_twiddles& t
 // for arrays of 2^tiled_reversal_log2_minimum values and more; `tw` must
 // outlive the reversal (those of twiddles_for live on).
 inline constexpr int tile_stages = 4;
-tile_work four1_tile_stages_avx512(const stage_twiddles& tw);
+tile_work four1_tile_stages_avx512(const stage_twiddles& tw, int log2_count);
 
 // work = four1 of (trace(j), 0), j = 0 .. count - 1: the real trace as
 // complex values, transformed.

@@ -141,10 +141,52 @@ void first_stages_loading_tile(reversal_tile_values& tile, const cfloat* first_r
   first_stages_of_rows(tile, first_row, row_stride, *static_cast<const stage_twiddles*>(context));
 }
 
+// Eight rows of eight values become eight columns: v[i][j] <- v[j][i],
+// by three rounds of pairing values 1, 2 and 4 rows apart.
+void transpose(avx512_ops::vec (&v)[8]) {
+  using ops = avx512_ops;
+  const __m512i low[3] = {_mm512_setr_epi64(0, 8, 2, 10, 4, 12, 6, 14), _mm512_setr_epi64(0, 1, 8, 9, 4, 5, 12, 13),
+                          _mm512_setr_epi64(0, 1, 2, 3, 8, 9, 10, 11)};
+  const __m512i high[3] = {_mm512_setr_epi64(1, 9, 3, 11, 5, 13, 7, 15),
+                           _mm512_setr_epi64(2, 3, 10, 11, 6, 7, 14, 15),
+                           _mm512_setr_epi64(4, 5, 6, 7, 12, 13, 14, 15)};
+#pragma GCC unroll 3
+  for (int round = 0; round < 3; ++round) {
+    const int apart = 1 << round;
+#pragma GCC unroll 8
+    for (int k = 0; k < 8; ++k) {
+      if (k & apart) continue;
+      const ops::vec a = v[k];
+      const ops::vec b = v[k + apart];
+      v[k] = ops::pick(a, b, low[round]);
+      v[k + apart] = ops::pick(a, b, high[round]);
+    }
+  }
+}
+
+void store_tile_reversed(const reversal_tile_values& tile, cfloat* first_row, int row_stride) {
+  constexpr int reversed[reversal_tile] = {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15};
+  for (int c = 0; c < reversal_tile; c += 8) {
+    for (int j = 0; j < reversal_tile; j += 8) {
+      avx512_ops::vec v[8];
+#pragma GCC unroll 8
+      for (int i = 0; i < 8; ++i) v[i] = avx512_ops::load(&tile[reversed[j + i]][c]);
+      transpose(v);
+#pragma GCC unroll 8
+      for (int i = 0; i < 8; ++i) avx512_ops::store(first_row + reversed[c + i] * row_stride + j, v[i]);
+    }
+  }
+}
+
 }  // namespace
 
-tile_work four1_tile_stages_avx512(const stage_twiddles& tw) {
-  return {first_stages_on_tile, &tw, first_stages_loading_tile};
+// The tiles are written through the transposition up to 2^12 values,
+// where it measured quicker than the reversal's own writing.
+constexpr int transposed_store_log2_maximum = 12;
+
+tile_work four1_tile_stages_avx512(const stage_twiddles& tw, int log2_count) {
+  const bool transposed = log2_count <= transposed_store_log2_maximum;
+  return {first_stages_on_tile, &tw, first_stages_loading_tile, transposed ? store_tile_reversed : nullptr};
 }
 
 void four1_stages_avx512(cfloat* values, int log2_count, const stage_twiddles& tw, int done) {
