@@ -1,4 +1,5 @@
-// The transform at 2^10 .. 2^24 points: the real-trace `fft` (forward and
+// The transform at 2^10 .. 2^24 points, on arrays aligned as FFTW's are:
+// the real-trace `fft` (forward and
 // inverse), the fast `four1` it runs and the reference routine, the build
 // of the twiddle tables for 2^24, and, when built with FFTW, FFTW's
 // single-precision complex and real-input transforms of the same lengths,
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -37,12 +39,29 @@ constexpr int smallest_log2 = 10;
 constexpr int largest_log2 = 24;
 constexpr double patient_plan_seconds = 300.0;
 
+// Arrays on 64-byte boundaries, as fftwf_malloc gives FFTW's: a 512-bit
+// vector then never straddles two cache lines.
+template <typename T>
+struct line_aligned {
+  using value_type = T;
+  static constexpr std::align_val_t alignment{64};
+  line_aligned() = default;
+  template <typename U>
+  line_aligned(const line_aligned<U>&) {}
+  T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), alignment)); }
+  void deallocate(T* p, std::size_t) { ::operator delete(p, alignment); }
+  bool operator==(const line_aligned&) const = default;
+};
+
+template <typename T>
+using aligned_vector = std::vector<T, line_aligned<T>>;
+
 // Arrays for the largest size asked for so far.
 struct transform_arrays {
-  std::vector<float> trace;
-  std::vector<specaid::cfloat> spectrum;
-  std::vector<specaid::cfloat> work;
-  std::vector<specaid::cfloat> values;
+  aligned_vector<float> trace;
+  aligned_vector<specaid::cfloat> spectrum;
+  aligned_vector<specaid::cfloat> work;
+  aligned_vector<specaid::cfloat> values;
 
   void fit(int n) {
     if (static_cast<int>(trace.size()) >= n) return;
@@ -61,7 +80,7 @@ transform_arrays& arrays(int n) {
 
 float sample(int j) { return std::sin(0.01f * j) + 0.1f * std::cos(0.37f * j); }
 
-void fill_trace(std::vector<float>& trace, int n) {
+void fill_trace(aligned_vector<float>& trace, int n) {
   for (int j = 0; j < n; ++j) trace[j] = sample(j);
 }
 
