@@ -11,8 +11,9 @@
 // flip, both exact, or read ready-made from the spread-out tables of the
 // smaller stages. Only the order in which independent butterflies run
 // differs from the reference: blocks that fit in the first-level cache are
-// finished through all their stages before the next, and above that two
-// stages are done in one sweep over the data.
+// finished through all their stages before the next, three stages to a
+// sweep over the block, and above that two stages are done in one sweep
+// over the data.
 #include "specaid/specaid.h"
 #include "specaid/twiddle_tables.h"
 
