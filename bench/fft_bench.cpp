@@ -255,8 +255,8 @@ class median_reporter : public benchmark::ConsoleReporter {
     const auto a = medians_.find(name + "/" + std::to_string(n));
     const auto b = medians_.find(peer + "/" + std::to_string(n));
     if (a == medians_.end() || b == medians_.end()) return;
-    std::printf("%-18s / %-16s at %7d: %8.4f / %8.4f ms = %.2f\n", name.c_str(), peer.c_str(), n,
-                a->second / 1e6, b->second / 1e6, a->second / b->second);
+    std::printf("%-18s / %-16s at %8d: %11.1f / %11.1f us = %.2f\n", name.c_str(), peer.c_str(), n,
+                a->second / 1e3, b->second / 1e3, a->second / b->second);
   }
 
  private:
