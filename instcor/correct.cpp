@@ -19,6 +19,7 @@
 #include "instcor/transcript.h"
 #include "instcor/water_level.h"
 #include "instcor/work_arrays.h"
+#include "specaid/modulus.h"
 #include "traceio/sac.h"
 
 namespace instcor {
@@ -161,7 +162,7 @@ posixio::status correction::transform_trace() {
   if (auto done = specaid::fft(a_.length, a_.x, npts_, delta_, direction, a_.spectrum, nfft_, df_, cmplt_, a_.dum);
       !done.ok())
     return done;
-  for (int k = 0; k < nfft_; ++k) a_.x[k] = std::abs(a_.spectrum[k]);
+  for (int k = 0; k < nfft_; ++k) a_.x[k] = specaid::modulus(a_.spectrum[k]);
   if (auto written = write_scratch(trace_spectrum, nfft_, df_); !written.ok()) return written;
   nhalf_ = nfft_ / 2 + 1;
   fmax_ = df_ * static_cast<float>(nhalf_ - 1);
@@ -218,7 +219,7 @@ void correction::response_in_unit() {
 }
 
 posixio::status correction::write_response_scratch() {
-  for (int k = 0; k < nfft_; ++k) a_.x[k] = k < nhalf_ ? std::abs(a_.r[k]) : 0.0f;
+  for (int k = 0; k < nfft_; ++k) a_.x[k] = k < nhalf_ ? specaid::modulus(a_.r[k]) : 0.0f;
   return write_scratch(response_spectrum, nfft_, df_);
 }
 
@@ -395,10 +396,10 @@ posixio::status correction::draw_figure(const float automatic[4]) {
 // since its sign may differ.
 posixio::status correction::write_result_scratch() {
   const float s = !nano() ? 1.0f : direction_ == correction_direction::convolve ? 1e-9f : 1e9f;
-  for (int k = 0; k < nhalf_; ++k) a_.x[k] = std::abs(a_.spectrum[k]);
+  for (int k = 0; k < nhalf_; ++k) a_.x[k] = specaid::modulus(a_.spectrum[k]);
   for (int k = nhalf_; k < nfft_; ++k) {
     const float mirrored = a_.x[nfft_ - k];
-    a_.x[k] = std::isnan(mirrored) ? std::abs(a_.spectrum[k]) : mirrored;
+    a_.x[k] = std::isnan(mirrored) ? specaid::modulus(a_.spectrum[k]) : mirrored;
   }
   for (int k = 0; k < nfft_; ++k) a_.x[k] = a_.x[k] * s;
   return write_scratch(result_spectrum, nfft_, df_);
