@@ -13,6 +13,7 @@
 #include "instcor/output_unit.h"
 #include "instcor/response_source.h"
 #include "instcor/run_figure.h"
+#include "instcor/scratch_guard.h"
 #include "instcor/tables.h"
 #include "instcor/trace_preparation.h"
 #include "instcor/transcript.h"
@@ -86,13 +87,18 @@ class correction {
            std::string(freeform::without_trailing_blanks(request_.user));
   }
 
-  // A scratch spectrum that cannot be written is reported and the run goes on.
-  void write_scratch(std::string_view prefix, int count, float interval) {
+  // A scratch spectrum that cannot be written is reported and the run goes
+  // on, except in a directory open to other users (see scratch_guard.h).
+  posixio::status write_scratch(std::string_view prefix, int count, float interval) {
     const std::string path = scratch_path(prefix);
+    if (request_.shared_scratch)
+      if (auto cleared = clear_scratch_name(path); !cleared.ok()) return cleared;
     const int nerr = traceio::write_trace(path, traceio::fresh_trace_header(count, 0.0f, interval),
                                           {a_.x, static_cast<std::size_t>(count)}, {},
                                           posixio::replace_mode::scratch);
     if (nerr != 0) show_error(traceio::error_line(nerr, path));
+    if (!request_.shared_scratch) return posixio::done{};
+    return check_scratch_written(path, nerr == 0);
   }
 
   posixio::status check_not_ground_motion() const;
@@ -100,7 +106,7 @@ class correction {
   posixio::status retrieve_response();
   void find_passband();
   void response_in_unit();
-  void write_response_scratch();
+  posixio::status write_response_scratch();
   posixio::status requested_band();
   posixio::status cut_at_nyquist();
   void deconvolve(const float automatic[4]);
@@ -112,7 +118,7 @@ class correction {
   posixio::status write_output();
   std::string refusal() const { return "instcor: " + request_.trace_name + " cannot be corrected: "; }
   posixio::status draw_figure(const float automatic[4]);
-  void write_result_scratch();
+  posixio::status write_result_scratch();
   response_query query() const;
 
   const correction_request& request_;
@@ -157,7 +163,7 @@ posixio::status correction::transform_trace() {
       !done.ok())
     return done;
   for (int k = 0; k < nfft_; ++k) a_.x[k] = specaid::modulus(a_.spectrum[k]);
-  write_scratch(trace_spectrum, nfft_, df_);
+  if (auto written = write_scratch(trace_spectrum, nfft_, df_); !written.ok()) return written;
   nhalf_ = nfft_ / 2 + 1;
   fmax_ = df_ * static_cast<float>(nhalf_ - 1);
   return posixio::done{};
@@ -212,9 +218,9 @@ void correction::response_in_unit() {
   for (int k = 0; k < nhalf_; ++k) a_.r[k] = a_.r[k] * cfloat(0.0f, omega(k, df_));
 }
 
-void correction::write_response_scratch() {
+posixio::status correction::write_response_scratch() {
   for (int k = 0; k < nfft_; ++k) a_.x[k] = k < nhalf_ ? specaid::modulus(a_.r[k]) : 0.0f;
-  write_scratch(response_spectrum, nfft_, df_);
+  return write_scratch(response_spectrum, nfft_, df_);
 }
 
 // The data spectrum is differentiated once, then the velocity response applied.
@@ -388,7 +394,7 @@ posixio::status correction::draw_figure(const float automatic[4]) {
 // positive frequencies, whose amplitudes are the same: they are taken over
 // rather than computed again. One that is not a number is computed again,
 // since its sign may differ.
-void correction::write_result_scratch() {
+posixio::status correction::write_result_scratch() {
   const float s = !nano() ? 1.0f : direction_ == correction_direction::convolve ? 1e-9f : 1e9f;
   for (int k = 0; k < nhalf_; ++k) a_.x[k] = specaid::modulus(a_.spectrum[k]);
   for (int k = nhalf_; k < nfft_; ++k) {
@@ -396,7 +402,7 @@ void correction::write_result_scratch() {
     a_.x[k] = std::isnan(mirrored) ? specaid::modulus(a_.spectrum[k]) : mirrored;
   }
   for (int k = 0; k < nfft_; ++k) a_.x[k] = a_.x[k] * s;
-  write_scratch(result_spectrum, nfft_, df_);
+  return write_scratch(result_spectrum, nfft_, df_);
 }
 
 correction_outcome correction::run() {
@@ -407,7 +413,7 @@ correction_outcome correction::run() {
   if (request_.questions != nullptr) request_.questions->choose_correction(direction_, unit_);
   find_passband();
   response_in_unit();
-  write_response_scratch();
+  if (auto ok = write_response_scratch(); !ok.ok()) return ok.error();
 
   float automatic[4] = {0, 0, 0, 0};
   if (direction_ == correction_direction::deconvolve) {
@@ -453,7 +459,7 @@ correction_outcome correction::run() {
   if (direction_ == correction_direction::deconvolve)
     for (int i = 0; i < 4; ++i) result.band[static_cast<std::size_t>(i)] = T_[i];
   result.warnings = std::move(warnings_);
-  write_result_scratch();
+  if (auto ok = write_result_scratch(); !ok.ok()) return ok.error();
   return result;
 }
 
