@@ -8,11 +8,13 @@
 #include <span>
 #include <string>
 
+#include "figures/correction_figure.h"
+#include "figures/response_phase.h"
 #include "freeform/output.h"
 #include "instcor/band_edges.h"
 #include "instcor/output_unit.h"
 #include "instcor/response_source.h"
-#include "instcor/run_figure.h"
+#include "instcor/figure_labels.h"
 #include "instcor/tables.h"
 #include "instcor/transcript.h"
 #include "instcor/work_arrays.h"
@@ -77,6 +79,13 @@ class correction {
   }
   bool full() const { return request_.level == verbosity::full; }
   bool nano() const { return direction_ == correction_direction::convolve || in_nanometres(unit_); }
+  // The factor from the response's metres to the output's unit.
+  float output_scale() const {
+    return !nano() ? 1.0f : direction_ == correction_direction::convolve ? 1e-9f : 1e9f;
+  }
+  // What the figure needs is taken on the way only when a figure is asked for.
+  bool figure_asked() const { return !request_.figure_path.empty(); }
+  bool drawing() const { return figure_asked() && direction_ == correction_direction::deconvolve; }
 
   std::string scratch_path(std::string_view prefix) const {
     return request_.scratch_directory + std::string(prefix) +
@@ -102,6 +111,7 @@ class correction {
   void complete_spectrum();
   void make_output();
   posixio::status write_output();
+  void keep_corrected_spectrum();
   posixio::status draw_figure(const float automatic[4]);
   void write_result_scratch();
   response_query query() const;
@@ -125,6 +135,7 @@ class correction {
   float T_[4] = {0, 0, 0, 0};
   std::vector<std::string> warnings_;
   int written_ = 0;
+  figures::correction_figure_data figure_;
 };
 
 posixio::status correction::transform_trace() {
@@ -139,9 +150,10 @@ posixio::status correction::transform_trace() {
       !done.ok())
     return done;
   for (int k = 0; k < nfft_; ++k) a_.x[k] = std::abs(a_.spectrum[k]);
-  write_scratch(trace_spectrum, nfft_, df_);
   nhalf_ = nfft_ / 2 + 1;
   fmax_ = df_ * static_cast<float>(nhalf_ - 1);
+  if (figure_asked()) figure_.raw_spectrum.assign(a_.x, a_.x + nhalf_);
+  write_scratch(trace_spectrum, nfft_, df_);
   return posixio::done{};
 }
 
@@ -180,6 +192,10 @@ void correction::response_in_unit() {
 
 void correction::write_response_scratch() {
   for (int k = 0; k < nfft_; ++k) a_.x[k] = k < nhalf_ ? std::abs(a_.r[k]) : 0.0f;
+  if (drawing()) {
+    figure_.response_amplitude.assign(a_.x, a_.x + nhalf_);
+    figure_.response_phase = figures::unwrapped_phase_degrees({a_.r, static_cast<std::size_t>(nhalf_)});
+  }
   write_scratch(response_spectrum, nfft_, df_);
 }
 
@@ -237,7 +253,7 @@ const char* dependent_unit(output_unit unit, bool nano) {
 void correction::make_output() {
   using traceio::field;
   const bool convolving = direction_ == correction_direction::convolve;
-  const float s = !nano() ? 1.0f : convolving ? 1e-9f : 1e9f;
+  const float s = output_scale();
   if (nano())
     for (int k = 0; k < npts_; ++k) a_.x[k] = a_.x[k] * s;
   header_.set_enum(field::IDEP, nano() && convolving ? "IUNKN" : dependent_unit(unit_, nano()));
@@ -267,19 +283,32 @@ posixio::status correction::write_output() {
   return failed("instcor: output file " + request_.output_path + " not written");
 }
 
+// The spectrum the inverse transform is about to turn into the output, in
+// the output's unit per hertz.
+void correction::keep_corrected_spectrum() {
+  if (!drawing()) return;
+  const float s = output_scale();
+  figure_.corrected_spectrum.resize(static_cast<std::size_t>(nhalf_));
+  for (int k = 0; k < nhalf_; ++k)
+    figure_.corrected_spectrum[static_cast<std::size_t>(k)] = std::abs(a_.spectrum[k]) * s;
+}
+
 posixio::status correction::draw_figure(const float automatic[4]) {
-  if (direction_ != correction_direction::deconvolve || request_.figure_path.empty()) return posixio::done{};
-  const correction_view view{&header_,
-                             begin_,
-                             delta_,
-                             unit_,
-                             request_.trace.samples,
-                             {a_.r, static_cast<std::size_t>(nhalf_)},
-                             df_,
-                             automatic,
-                             T_,
-                             {a_.x, static_cast<std::size_t>(written_)}};
-  if (write_correction_figure(request_.figure_path, view)) return posixio::done{};
+  if (!drawing()) return posixio::done{};
+  label_figure(figure_, request_.trace.header, unit_);
+  figure_.raw = request_.trace.samples;
+  figure_.corrected.assign(a_.x, a_.x + written_);
+  figure_.df = df_;
+  std::array<float, 4> found{};
+  for (int i = 0; i < 4; ++i) {
+    figure_.band[static_cast<std::size_t>(i)] = T_[i];
+    found[static_cast<std::size_t>(i)] = automatic[i];
+  }
+  figure_.automatic_band = found;
+  figure_.water_level = request_.water_level;
+  const bool written = figures::write_correction_figure(figure_, request_.figure_path);
+  figure_ = {};
+  if (written) return posixio::done{};
   return failed("instcor: cannot write the figure " + request_.figure_name);
 }
 
@@ -288,7 +317,7 @@ posixio::status correction::draw_figure(const float automatic[4]) {
 // rather than computed again. One that is not a number is computed again,
 // since its sign may differ.
 void correction::write_result_scratch() {
-  const float s = !nano() ? 1.0f : direction_ == correction_direction::convolve ? 1e-9f : 1e9f;
+  const float s = output_scale();
   for (int k = 0; k < nhalf_; ++k) a_.x[k] = std::abs(a_.spectrum[k]);
   for (int k = nhalf_; k < nfft_; ++k) {
     const float mirrored = a_.x[nfft_ - k];
@@ -329,6 +358,7 @@ correction_outcome correction::run() {
     convolve_spectrum();
   else
     deconvolve(automatic);
+  keep_corrected_spectrum();
 
   complete_spectrum();
   const int direction = 1;

@@ -50,6 +50,9 @@ struct correction_request {
   // the user knows it by, for messages.
   std::string figure_path;
   std::string figure_name;
+  // A water level of the deconvolution, in the unit of the response the
+  // spectrum is divided by; the figure draws it when given.
+  std::optional<float> water_level;
   verbosity level = verbosity::full;
   // What the correction shows; nothing when null.
   transcript* log = nullptr;
