@@ -38,20 +38,25 @@ std::string figure_name(const command_line& options, const std::string& output) 
   return (fs::path(options.plot.value_or("")) / (file_name(output) + ".svg")).string();
 }
 
-std::vector<std::string> output_names(const command_line& options, std::string& error) {
+std::vector<std::string> output_names(const command_line& options, const std::vector<trace_input>& traces,
+                                      std::string& error) {
   std::vector<std::string> names;
   std::set<std::string> taken;
   std::set<std::string> inputs;
   for (const std::string& trace : options.traces) inputs.insert(canonical_name(trace));
-  for (const std::string& trace : options.traces) {
-    const std::string name = output_name(options, trace);
-    if (file_name(trace).empty() || file_name(name).empty()) {
-      error = "no output file name for " + trace;
+  for (const trace_input& trace : traces) {
+    if (!trace.failure.empty()) {
+      names.emplace_back();
+      continue;
+    }
+    const std::string name = output_name(options, trace.trace_file);
+    if (file_name(trace.trace_file).empty() || file_name(name).empty()) {
+      error = "no output file name for " + trace.name;
       return {};
     }
     const std::string canonical = canonical_name(name);
-    if (inputs.contains(canonical) || same_file(name, trace)) {
-      error = "the output " + name + " of " + trace + " would replace a trace";
+    if (inputs.contains(canonical) || same_file(name, trace.file)) {
+      error = "the output " + name + " of " + trace.name + " would replace a trace";
       return {};
     }
     if (!taken.insert(canonical).second) {
@@ -62,6 +67,7 @@ std::vector<std::string> output_names(const command_line& options, std::string& 
   }
   if (!options.plot) return names;
   for (const std::string& output : names) {
+    if (output.empty()) continue;
     const std::string figure = figure_name(options, output);
     const std::string canonical = canonical_name(figure);
     if (inputs.contains(canonical)) {
