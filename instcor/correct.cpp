@@ -395,16 +395,18 @@ posixio::status check_time_axis(const std::string& trace_name, float begin, floa
   return posixio::done{};
 }
 
-std::string not_enough_memory(long long samples) {
-  const long long mib = (working_set_bytes(samples) + (1 << 20) - 1) >> 20;
+std::string not_enough_memory(long long samples, long long bytes) {
+  const long long mib = (bytes + (1 << 20) - 1) >> 20;
   return "not enough memory for " + std::to_string(samples) + " samples (needs " + std::to_string(mib) + " MiB)";
 }
 
-long long working_set_bytes(long long samples) {
+long long working_set_bytes(long long samples, bool with_figure) {
   const long long n = transform_length(static_cast<int>(std::min<long long>(samples, capacity)));
   const long long arrays = 4 * n + 3 * 8 * n + 8 * (n / 2 + 1);
   // The input as read, the response as the source hands it over, the output.
-  return arrays + 4 * samples + 8 * (n / 2 + 1) + 4 * n;
+  const long long correction = arrays + 4 * samples + 8 * (n / 2 + 1) + 4 * n;
+  if (!with_figure) return correction;
+  return correction + 4 * samples + 4 * n + 4 * 4 * (n / 2 + 1);
 }
 
 correction_outcome correct(const correction_request& request) {
@@ -415,7 +417,7 @@ correction_outcome correct(const correction_request& request) {
   try {
     return correction(request).run();
   } catch (const std::bad_alloc&) {
-    return failed("instcor: " + not_enough_memory(samples));
+    return failed("instcor: " + not_enough_memory(samples, working_set_bytes(samples, !request.figure_path.empty())));
   }
 }
 

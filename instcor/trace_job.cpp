@@ -270,13 +270,13 @@ class job_run {
     if (!counted.ok()) return counted.error();
     const long long samples = *counted;
     // A channel is read with every other channel of its file.
-    const long long need = working_set_bytes(samples) + 4 * job_.trace.file_samples;
-    if (!budget_.fits_alone(need)) return not_corrected(not_enough_memory(samples));
+    const long long need = working_set_bytes(samples, options_.plot.has_value()) + 4 * job_.trace.file_samples;
+    if (!budget_.fits_alone(need)) return not_corrected(not_enough_memory(samples, need));
     const admission admitted(budget_, need);
     try {
       return correct_admitted(input, report);
     } catch (const std::bad_alloc&) {
-      return not_corrected(not_enough_memory(samples));
+      return not_corrected(not_enough_memory(samples, need));
     }
   }
 
