@@ -58,6 +58,14 @@ TEST_F(InstcorPlot, DrawsEachCorrectionInFivePanelsAndLeavesTheOutputsAsTheyWere
   ASSERT_EQ(plain.status, 0) << plain.err;
   for (const char* name : {"a.sac", "b.sac"})
     EXPECT_TRUE(ts::read_file(work + "/out/" + name) == ts::read_file(work + "/plain/" + name)) << name;
+  // The passband, with a displacement and a water level: the same bytes too.
+  for (const char* dir : {"auto-plot", "auto-plain"}) {
+    std::vector<std::string> args = {"-u", "nm", "-w", "40", "-d", dir, "data/a.sac"};
+    if (std::string(dir) == "auto-plot") args.insert(args.begin(), {"--plot", "auto-figs"});
+    auto r = cli(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+  EXPECT_TRUE(ts::read_file(work + "/auto-plot/a.sac") == ts::read_file(work + "/auto-plain/a.sac"));
   EXPECT_EQ(names_in(work + "/figs"), (std::vector<std::string>{"a.sac.svg", "b.sac.svg"}));
 
   const fc::figure f = figure("figs/a.sac.svg");
