@@ -4,10 +4,14 @@
 // go in: a byte pattern that is not a finite float reads as 0.
 //
 // The input: a byte of choices (bit 0 convolve, bits 1-3 the unit, bit 4
-// padded, bit 5 a typed band), the sample count (two bytes, little-endian,
-// at most 2048), DELTA, with bit 5 the band T0..T3, then the samples
+// padded, bit 5 a typed band), a byte of preparations (bit 0 the linear
+// trend taken off instead of the mean, bit 1 a water level, bit 2 a taper),
+// the sample count (two bytes, little-endian, at most 2048), DELTA, then as
+// the bits say the band T0..T3, the water level in dB (its magnitude) and
+// the taper's fraction (its magnitude modulo 0.5); then the samples
 // (missing ones are 0); what follows gives the response, a real and an
-// imaginary part per bin, repeated over the bins (all 0 when nothing is left).
+// imaginary part per bin, repeated over the bins (all 0 when nothing is
+// left).
 #include <unistd.h>
 
 #include <array>
@@ -110,6 +114,7 @@ const scratch_directory scratch;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   input_bytes in({data, size});
   const std::uint8_t choices = in.byte();
+  const std::uint8_t preparations = in.byte();
   const int npts = in.count() % 2048 + 1;
   const float delta = in.number();
 
@@ -123,6 +128,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (float& edge : band) edge = in.number();
     request.band = band;
   }
+  if ((preparations & 1) != 0) request.detrend = instcor::detrend_kind::linear;
+  if ((preparations & 2) != 0) request.water_level_db = std::fabs(in.number());
+  if ((preparations & 4) != 0) request.taper_fraction = std::fmod(std::fabs(in.number()), 0.5f);
   request.trace.header = traceio::fresh_trace_header(npts, 0.0f, delta);
   for (int i = 0; i < npts; ++i) request.trace.samples.push_back(in.number());
   const response_from_bytes source(in.rest());
