@@ -26,7 +26,7 @@ constexpr known_option known_options[] = {
     {'u', "unit", true},    {'\0', "convolve", false},  {'b', "band", true},
     {'r', "resp", true},    {'j', "jobs", true},        {'\0', "padded", false},
     {'k', "keep-scratch", true}, {'\0', "plot", true},  {'v', "verbose", false},
-    {'\0', "memory", true},
+    {'\0', "memory", true},    {'\0', "evalresp", false},
     {'q', "quiet", false},
     {'h', "help", false},   {'V', "version", false},
 };
@@ -123,6 +123,7 @@ std::string apply(const known_option& o, const std::string& value, command_line&
     if (!parse_size(value, bytes)) return "--memory needs a size, as in 512M or 4G";
     c.memory = bytes;
   }
+  if (o.long_name == "evalresp") c.evalresp = true;
   if (o.long_name == "plot") {
     if (value.empty()) return "--plot needs the directory of the figures";
     c.plot = value;
@@ -205,8 +206,12 @@ std::string usage_text() {
          "  -u, --unit UNIT          nm/s (default), nm, nm/s2, m/s, m or m/s2\n"
          "      --convolve           apply the response instead of removing it\n"
          "  -b, --band F0,F1,F2,F3   band edges in Hz (default: the automatic band)\n"
-         "  -r, --resp FILE          the response file (default: RESP.NET.STA.LOC.CHA\n"
-         "                           beside the trace, then in the working directory)\n"
+         "  -r, --resp PATH          a RESP file, a StationXML document or a directory of\n"
+         "                           them, searched for each trace's channel and time\n"
+         "                           (default: RESP.NET.STA.LOC.CHA beside the trace,\n"
+         "                           then in the working directory)\n"
+         "      --evalresp           evaluate the response with the programs evalresp\n"
+         "                           and awk (default: within instcor)\n"
          "  -j, --jobs N             traces corrected at once (default: one per processor)\n"
          "      --padded             keep the transform length (default: the input's NPTS)\n"
          "      --memory SIZE        memory the traces in work may take (default: half of\n"
