@@ -150,12 +150,15 @@ std::string answered_questions(const command_line& options, const trace_job& job
 }
 
 // A response that is zero at every bin would give an output of zeros.
+// also: warnings of the finding the source does not give itself, after its own.
 class nonzero_response final : public response_source {
  public:
-  explicit nonzero_response(const response_source& source) : source_(source) {}
+  nonzero_response(const response_source& source, std::vector<std::string> also)
+      : source_(source), also_(std::move(also)) {}
   posixio::result<response_values> response_at(const response_query& query) const override {
     posixio::result<response_values> got = source_.response_at(query);
     if (!got.ok()) return got;
+    got->warnings.insert(got->warnings.end(), also_.begin(), also_.end());
     for (const specaid::cfloat& value : got->r)
       if (value != specaid::cfloat(0.0f, 0.0f)) return got;
     return not_corrected("the response is zero at every frequency");
@@ -163,6 +166,7 @@ class nonzero_response final : public response_source {
 
  private:
   const response_source& source_;
+  std::vector<std::string> also_;
 };
 
 std::string result_line(const command_line& options, const correction_result& result) {
@@ -276,8 +280,10 @@ class job_run {
     const evalresp_source evalresp(scratch_, true, {true, located.file});
     std::optional<in_process_source> in_process;
     if (!options_.evalresp) in_process.emplace(*located.found);
-    const nonzero_response response(options_.evalresp ? static_cast<const response_source&>(evalresp)
-                                                      : *in_process);
+    // The evaluation in the process gives the finding's warnings itself.
+    const nonzero_response response(
+        options_.evalresp ? static_cast<const response_source&>(evalresp) : *in_process,
+        options_.evalresp && located.found ? located.found->warnings : std::vector<std::string>{});
     correction_request request = options_.correction;
     request.trace = std::move(*read);
     request.trace_name = job_.trace;
