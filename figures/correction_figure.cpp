@@ -283,6 +283,7 @@ correction_figure_data figure_data_of(correction_figure_input in) {
   d.response_unit = std::move(in.response_unit);
   d.band = in.band_edges;
   if (!all_zero(in.automatic_band)) d.automatic_band = in.automatic_band;
+  d.water_level = in.water_level;
   return d;
 }
 

@@ -8,6 +8,7 @@
 // by with the band used shaded, its taper as a curve, the automatic band
 // outlined and the water level, and beneath it the response's phase.
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,7 @@ struct correction_figure_input {
   std::string response_unit;  // "counts/m" for a displacement; may be empty
   std::array<float, 4> band_edges{};      // T6 .. T9 used, Hz
   std::array<float, 4> automatic_band{};  // T6 .. T9 found automatically, Hz
+  std::optional<float> water_level;       // in the response's unit, when one was applied
 };
 
 // Taken by value: the samples move into the figure's data rather than

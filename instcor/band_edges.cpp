@@ -116,10 +116,21 @@ int automatic_edges(int nhalf, const cfloat* r, int edges[4]) {
   return unreliable_count(edges, kmax);
 }
 
+namespace {
+
+constexpr std::string_view not_well_behaved = "response function is not well-behaved.";
+constexpr std::string_view not_reliable = "edges found are not reliable.";
+constexpr std::string_view bottom_width = "need a larger bottom-width for taper.";
+constexpr std::string_view top_width = "need a larger top-width for taper.";
+
+}  // namespace
+
 std::string unreliable_edges_warning() {
-  return freeform::format_line() + freeform::format_line("response function is not well-behaved.") +
-         freeform::format_line("edges found are not reliable.") + freeform::format_line();
+  return freeform::format_line() + freeform::format_line(not_well_behaved) + freeform::format_line(not_reliable) +
+         freeform::format_line();
 }
+
+std::string unreliable_edges_words() { return std::string(not_well_behaved) + " " + std::string(not_reliable); }
 
 void filtering_explanation(bool full) {
   if (full)
@@ -269,9 +280,12 @@ void chooseedges(const freeform::fixed_text<8>& user, float df, int nhalf, int e
 namespace {
 
 // Each taper should span at least a fifth of its clean edge frequency.
+bool bottom_taper_narrow(const float T[4]) { return T[0] > 0.8f * T[1]; }
+bool top_taper_narrow(const float T[4]) { return 1.2f * T[2] > T[3]; }
+
 void check_taper_widths(const float T[4]) {
-  if (T[0] > 0.8f * T[1]) freeform::say("need a larger bottom-width for taper.");
-  if (1.2f * T[2] > T[3]) freeform::say("need a larger top-width for taper.");
+  if (bottom_taper_narrow(T)) freeform::say(bottom_width);
+  if (top_taper_narrow(T)) freeform::say(top_width);
 }
 
 }  // namespace
@@ -279,11 +293,19 @@ void check_taper_widths(const float T[4]) {
 std::string typed_band_remarks(const float T[4]) {
   std::string text;
   if (T[0] > T[1]) text += unreliable_edges_warning();
-  if (T[0] > 0.8f * T[1]) text += freeform::format_line("need a larger bottom-width for taper.");
-  if (1.2f * T[2] > T[3]) text += freeform::format_line("need a larger top-width for taper.");
+  if (bottom_taper_narrow(T)) text += freeform::format_line(bottom_width);
+  if (top_taper_narrow(T)) text += freeform::format_line(top_width);
   if (T[2] > T[3]) text += unreliable_edges_warning();
   if (T[1] >= T[2]) text += unreliable_edges_warning();
   return text;
+}
+
+std::vector<std::string> typed_band_warnings(const float T[4]) {
+  std::vector<std::string> lines;
+  if (T[0] > T[1] || T[2] > T[3] || T[1] >= T[2]) lines.push_back(unreliable_edges_words());
+  if (bottom_taper_narrow(T)) lines.emplace_back(bottom_width);
+  if (top_taper_narrow(T)) lines.emplace_back(top_width);
+  return lines;
 }
 
 void readedges(float df, int nhalf, int edges[4], float T[4]) {

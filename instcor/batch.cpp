@@ -11,13 +11,16 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <optional>
 #include <set>
 #include <thread>
 
+#include "instcor/batch_guard.h"
 #include "instcor/memory_budget.h"
+#include "instcor/regular_input.h"
 #include "instcor/trace_job.h"
 #include "posixio/file_io.h"
 #include "traceio/response_companion.h"
@@ -38,17 +41,20 @@ sigset_t interrupt_set() {
   return set;
 }
 
-// While traces are in work an interrupt is taken by a thread of its own,
-// which removes the scratch directories in use and then ends the run by
-// that signal. The other threads never see it.
-void watch_interrupts(scratch_registry& scratch) {
+// An interrupt is taken in one place: every thread of the batch starts
+// with the interrupts blocked, and a thread of its own waits for them. It
+// ends the outside programs, removes the scratch directories and then ends
+// the run by that signal, without waiting for the traces in work: no output
+// is put in place after it (batch_guard), so each output there is whole.
+// The guard outlives the batch, for an interrupt that comes at its very end.
+void watch_interrupts(const std::shared_ptr<batch_guard>& guard) {
   const sigset_t set = interrupt_set();
   ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
-  std::thread([&scratch, set] {
+  std::thread([guard, set] {
     int signal_number = 0;
-    if (::sigwait(&set, &signal_number) != 0) return;
-    scratch.remove_all();
-    std::fflush(stdout);
+    while (::sigwait(&set, &signal_number) != 0) {
+    }
+    guard->stop();
     ::signal(signal_number, SIG_DFL);
     ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
     ::raise(signal_number);
@@ -98,15 +104,21 @@ class batch {
         kept_(kept_scratch_dirs(options)),
         reports_(options.traces.size()),
         budget_(options.memory.value_or(default_memory_budget())),
+        guard_(std::make_shared<batch_guard>()),
         progress_(options.traces.size() > 1 && ::isatty(2)) {}
 
   int run() {
     const std::size_t total = options_.traces.size();
     const std::size_t jobs =
         std::min(total, static_cast<std::size_t>(options_.jobs > 0 ? options_.jobs : processors()));
-    watch_interrupts(scratch_);
+    watch_interrupts(guard_);
     std::vector<std::thread> workers;
-    for (std::size_t j = 0; j < jobs; ++j) workers.emplace_back([this] { work(); });
+    // The traces wait for the threads there are; without any, none is done.
+    try {
+      for (std::size_t j = 0; j < jobs; ++j) workers.emplace_back([this] { work(); });
+    } catch (const std::system_error&) {
+      if (workers.empty()) throw;
+    }
     for (std::size_t reported = 0; reported < total; ++reported) {
       const trace_report report = wait_for(reported);
       report_one(reported, report);
@@ -154,8 +166,14 @@ class batch {
       skipped.skipped = true;
       return skipped;
     }
-    return run_trace_job({trace, outputs_[i], kept_.empty() ? std::string() : kept_[i]}, options_, budget_,
-                         scratch_);
+    try {
+      return run_trace_job({trace, outputs_[i], kept_.empty() ? std::string() : kept_[i]}, options_, budget_,
+                           *guard_);
+    } catch (const std::exception& e) {
+      trace_report failed;
+      failed.cause = e.what();
+      return failed;
+    }
   }
 
   trace_report wait_for(std::size_t i) {
@@ -201,7 +219,7 @@ class batch {
   const std::vector<std::string> kept_;
   std::vector<std::optional<trace_report>> reports_;
   memory_budget budget_;
-  scratch_registry scratch_;
+  std::shared_ptr<batch_guard> guard_;
   progress_line progress_;
   std::atomic<std::size_t> next_{0};
   std::mutex mutex_;

@@ -56,6 +56,9 @@ posixio::result<int> command_line_run(const std::vector<std::string>& args) {
   if (!error.empty()) return usage_error(error);
   if (options.outdir)
     if (auto made = make_directory(*options.outdir, "output directory"); !made.ok()) return made.error();
+  if (options.output)
+    if (const std::string dir = std::filesystem::path(*options.output).parent_path().string(); !dir.empty())
+      if (auto made = make_directory(dir, "output directory"); !made.ok()) return made.error();
   if (options.plot)
     if (auto made = make_directory(*options.plot, "directory of the figures"); !made.ok()) return made.error();
   // A directory or a whole network's document is read once for all traces.

@@ -14,8 +14,11 @@
 #include "instcor/response_source.h"
 #include "instcor/run_figure.h"
 #include "instcor/tables.h"
+#include "instcor/trace_preparation.h"
 #include "instcor/transcript.h"
+#include "instcor/water_level.h"
 #include "instcor/work_arrays.h"
+#include "specaid/modulus.h"
 #include "traceio/sac.h"
 
 namespace instcor {
@@ -92,16 +95,22 @@ class correction {
     if (nerr != 0) show_error(traceio::error_line(nerr, path));
   }
 
+  posixio::status check_not_ground_motion() const;
   posixio::status transform_trace();
   posixio::status retrieve_response();
+  void find_passband();
   void response_in_unit();
   void write_response_scratch();
+  posixio::status requested_band();
+  posixio::status cut_at_nyquist();
   void deconvolve(const float automatic[4]);
   void convolve_spectrum();
   void differentiate_spectrum();
   void complete_spectrum();
   void make_output();
+  posixio::status check_output() const;
   posixio::status write_output();
+  std::string refusal() const { return "instcor: " + request_.trace_name + " cannot be corrected: "; }
   posixio::status draw_figure(const float automatic[4]);
   void write_result_scratch();
   response_query query() const;
@@ -123,22 +132,31 @@ class correction {
   int option_ = 0;
   int edges_[4] = {0, 0, 0, 0};
   float T_[4] = {0, 0, 0, 0};
+  int passband_[4] = {0, 0, 0, 0};
+  int passband_suspect_ = 0;
+  std::optional<float> water_level_;
   std::vector<std::string> warnings_;
   int written_ = 0;
 };
 
+posixio::status correction::check_not_ground_motion() const {
+  if (!request_.refuse_ground_motion || direction_ != correction_direction::deconvolve) return posixio::done{};
+  const std::optional<std::string_view> idep = header_.enum_name(traceio::field::IDEP);
+  if (idep && (*idep == "IDISP" || *idep == "IVEL" || *idep == "IACC"))
+    return failed("instcor: already ground motion (IDEP " + std::string(*idep) + ")");
+  return posixio::done{};
+}
+
 posixio::status correction::transform_trace() {
   std::copy(request_.trace.samples.begin(), request_.trace.samples.end(), a_.x);
-  float sum = 0.0f;
-  for (int k = 0; k < npts_; ++k) sum += a_.x[k];
-  const float mean = sum / static_cast<float>(npts_);
-  for (int k = 0; k < npts_; ++k) a_.x[k] -= mean;
+  remove_trend(a_.x, npts_, request_.detrend);
+  if (request_.taper_fraction > 0.0f) taper_ends(a_.x, npts_, request_.taper_fraction);
 
   const int direction = -1;
   if (auto done = specaid::fft(a_.length, a_.x, npts_, delta_, direction, a_.spectrum, nfft_, df_, cmplt_, a_.dum);
       !done.ok())
     return done;
-  for (int k = 0; k < nfft_; ++k) a_.x[k] = std::abs(a_.spectrum[k]);
+  for (int k = 0; k < nfft_; ++k) a_.x[k] = specaid::modulus(a_.spectrum[k]);
   write_scratch(trace_spectrum, nfft_, df_);
   nhalf_ = nfft_ / 2 + 1;
   fmax_ = df_ * static_cast<float>(nhalf_ - 1);
@@ -167,9 +185,25 @@ posixio::status correction::retrieve_response() {
   if (got->r.size() != static_cast<std::size_t>(nhalf_))
     return failed("instcor: the response came at " + std::to_string(got->r.size()) + " bins, not " +
                   std::to_string(nhalf_));
+  for (int k = 0; k < nhalf_; ++k) {
+    const specaid::cfloat value = got->r[static_cast<std::size_t>(k)];
+    if (!std::isfinite(value.real()) || !std::isfinite(value.imag()))
+      return failed(refusal() + "the response is not finite at " + number_text(static_cast<float>(k) * fmax_ /
+                                                                               static_cast<float>(nhalf_ - 1)) +
+                    " Hz");
+  }
   std::copy(got->r.begin(), got->r.end(), a_.r);
   for (std::string& w : got->warnings) warnings_.push_back(std::move(w));
   return posixio::done{};
+}
+
+// The band a request without one gets: the instrument's passband, found on
+// the velocity response whatever the unit. On the displacement response
+// (the velocity response times omega) the search would find a band rising
+// towards the Nyquist frequency and cut off the long periods.
+void correction::find_passband() {
+  if (direction_ != correction_direction::deconvolve || request_.questions != nullptr || request_.band) return;
+  passband_suspect_ = automatic_edges(nhalf_, a_.r, passband_);
 }
 
 // A displacement response is the velocity response times i omega.
@@ -179,7 +213,7 @@ void correction::response_in_unit() {
 }
 
 void correction::write_response_scratch() {
-  for (int k = 0; k < nfft_; ++k) a_.x[k] = k < nhalf_ ? std::abs(a_.r[k]) : 0.0f;
+  for (int k = 0; k < nfft_; ++k) a_.x[k] = k < nhalf_ ? specaid::modulus(a_.r[k]) : 0.0f;
   write_scratch(response_spectrum, nfft_, df_);
 }
 
@@ -196,16 +230,48 @@ void correction::differentiate_spectrum() {
   for (int k = 0; k < nhalf_; ++k) a_.spectrum[k] = a_.spectrum[k] * cfloat(0.0f, omega(k, df_));
 }
 
+// Edges above the Nyquist frequency are stored as the frequency they were
+// cut to; the bins are those of the edges as given, which the conversion
+// limits to the Nyquist bin anyway.
+posixio::status correction::cut_at_nyquist() {
+  const float nyquist = 0.5f / delta_;
+  if (!(T_[3] > nyquist)) return posixio::done{};
+  if (!(T_[1] < nyquist))
+    return failed("instcor: the band's F1 " + freeform::format_real(T_[1]) +
+                  " Hz is not below the Nyquist frequency " + freeform::format_real(nyquist) + " Hz");
+  for (float& edge : T_) edge = std::min(edge, nyquist);
+  warnings_.push_back("band edges above the Nyquist frequency cut to it: " + freeform::format_real(T_[0]) + " " +
+                      freeform::format_real(T_[1]) + " " + freeform::format_real(T_[2]) + " " +
+                      freeform::format_real(T_[3]) + " Hz");
+  return posixio::done{};
+}
+
+// The band of a request without questions: the one it names, or the passband.
+posixio::status correction::requested_band() {
+  if (request_.band) {
+    for (int i = 0; i < 4; ++i) T_[i] = (*request_.band)[static_cast<std::size_t>(i)];
+    edges_from_frequencies(df_, nhalf_, T_, edges_);
+    if (auto ok = cut_at_nyquist(); !ok.ok()) return ok;
+    show(typed_band_remarks(T_));
+    for (std::string& w : typed_band_warnings(T_)) warnings_.push_back(std::move(w));
+    return posixio::done{};
+  }
+  for (int i = 0; i < 4; ++i) {
+    edges_[i] = passband_[i];
+    T_[i] = bin_frequency(edges_[i], df_);
+  }
+  // A band used as it stands deserves a word outside the transcript.
+  if (passband_suspect_ > 0)
+    warnings_.push_back("the automatic band is not reliable: the response is not well-behaved");
+  return posixio::done{};
+}
+
 void correction::deconvolve(const float automatic[4]) {
   if (request_.questions != nullptr) {
     for (int i = 0; i < 4; ++i) T_[i] = automatic[i];
     const std::array<float, 4> chosen = request_.questions->choose_band(option_, df_, nhalf_, edges_);
     if (option_ == 2 || option_ == 3)
       for (int i = 0; i < 4; ++i) T_[i] = chosen[static_cast<std::size_t>(i)];
-  } else if (request_.band) {
-    for (int i = 0; i < 4; ++i) T_[i] = (*request_.band)[static_cast<std::size_t>(i)];
-    show(typed_band_remarks(T_));
-    edges_from_frequencies(df_, nhalf_, T_, edges_);
   }
   if (full()) {
     say("clean filter between ", bin_frequency(edges_[1], df_));
@@ -213,8 +279,17 @@ void correction::deconvolve(const float automatic[4]) {
     say("tapered filter between ", bin_frequency(edges_[0], df_));
     say("and ", bin_frequency(edges_[3], df_), " Hz");
   }
+  if (request_.water_level_db) {
+    const water_level level = apply_water_level(a_.r, nhalf_, edges_, *request_.water_level_db);
+    water_level_ = level.amplitude;
+    if (full())
+      say("water level ", *request_.water_level_db, " dB: response raised at ", level.raised, " frequencies");
+  }
   const int undivided = deconvolve_band(nhalf_, a_.r, a_.spectrum, edges_);
   for (int i = 0; i < undivided; ++i) show(unreliable_edges_warning());
+  if (undivided > 0)
+    warnings_.push_back(unreliable_edges_words() + " (no response at " + std::to_string(undivided) +
+                        " of the band's frequencies)");
   if (motion_of(unit_) == ground_motion::acceleration) differentiate_spectrum();
 }
 
@@ -230,6 +305,21 @@ const char* dependent_unit(output_unit unit, bool nano) {
     case ground_motion::acceleration: return "IACC";
     default: return "IDISP";
   }
+}
+
+// DEPMIN, DEPMAX and DEPMEN of the samples written, not of the input's.
+void describe_samples(traceio::header& h, std::span<const float> x) {
+  if (x.empty()) return;
+  float low = x[0], high = x[0];
+  double sum = 0.0;
+  for (float v : x) {
+    low = std::min(low, v);
+    high = std::max(high, v);
+    sum += v;
+  }
+  h.set_real(traceio::field::DEPMIN, low);
+  h.set_real(traceio::field::DEPMAX, high);
+  h.set_real(traceio::field::DEPMEN, static_cast<float>(sum / static_cast<double>(x.size())));
 }
 
 // The output header: the input's, with the unit, the band marks and the
@@ -256,6 +346,16 @@ void correction::make_output() {
   header_.set_real(field::B, begin_);
   header_.set_real(field::DELTA, delta_);
   header_.set_real(field::E, traceio::end_time(begin_, written_, delta_));
+  describe_samples(header_, {a_.x, static_cast<std::size_t>(written_)});
+}
+
+// A sample that is not a number or infinite would go out as a corrected
+// trace; the scale of nanometres alone may overflow one.
+posixio::status correction::check_output() const {
+  for (int k = 0; k < written_; ++k)
+    if (!std::isfinite(a_.x[k]))
+      return failed(refusal() + "the corrected sample " + std::to_string(k + 1) + " is " + number_text(a_.x[k]));
+  return posixio::done{};
 }
 
 posixio::status correction::write_output() {
@@ -278,7 +378,8 @@ posixio::status correction::draw_figure(const float automatic[4]) {
                              df_,
                              automatic,
                              T_,
-                             {a_.x, static_cast<std::size_t>(written_)}};
+                             {a_.x, static_cast<std::size_t>(written_)},
+                             water_level_};
   if (write_correction_figure(request_.figure_path, view)) return posixio::done{};
   return failed("instcor: cannot write the figure " + request_.figure_name);
 }
@@ -289,10 +390,10 @@ posixio::status correction::draw_figure(const float automatic[4]) {
 // since its sign may differ.
 void correction::write_result_scratch() {
   const float s = !nano() ? 1.0f : direction_ == correction_direction::convolve ? 1e-9f : 1e9f;
-  for (int k = 0; k < nhalf_; ++k) a_.x[k] = std::abs(a_.spectrum[k]);
+  for (int k = 0; k < nhalf_; ++k) a_.x[k] = specaid::modulus(a_.spectrum[k]);
   for (int k = nhalf_; k < nfft_; ++k) {
     const float mirrored = a_.x[nfft_ - k];
-    a_.x[k] = std::isnan(mirrored) ? std::abs(a_.spectrum[k]) : mirrored;
+    a_.x[k] = std::isnan(mirrored) ? specaid::modulus(a_.spectrum[k]) : mirrored;
   }
   for (int k = 0; k < nfft_; ++k) a_.x[k] = a_.x[k] * s;
   write_scratch(result_spectrum, nfft_, df_);
@@ -300,9 +401,11 @@ void correction::write_result_scratch() {
 
 correction_outcome correction::run() {
   if (auto ok = check_time_axis(request_.trace_name, begin_, delta_); !ok.ok()) return ok.error();
+  if (auto ok = check_not_ground_motion(); !ok.ok()) return ok.error();
   if (auto ok = transform_trace(); !ok.ok()) return ok.error();
   if (auto ok = retrieve_response(); !ok.ok()) return ok.error();
   if (request_.questions != nullptr) request_.questions->choose_correction(direction_, unit_);
+  find_passband();
   response_in_unit();
   write_response_scratch();
 
@@ -312,9 +415,6 @@ correction_outcome correction::run() {
                                             : request_.band ? 3 : automatic_band_option;
     const int suspect = automatic_edges(nhalf_, a_.r, edges_);
     for (int i = 0; i < suspect; ++i) show(unreliable_edges_warning());
-    // A band used as it stands deserves a word outside the transcript.
-    if (suspect > 0 && option_ == automatic_band_option)
-      warnings_.push_back("the automatic band is not reliable: the response is not well-behaved");
     for (int i = 0; i < 4; ++i) T_[i] = bin_frequency(edges_[i], df_);
     if (full()) {
       say("automatic filter would have chosen:");
@@ -323,6 +423,9 @@ correction_outcome correction::run() {
     }
     for (int i = 0; i < 4; ++i) automatic[i] = T_[i];
   }
+
+  if (direction_ == correction_direction::deconvolve && request_.questions == nullptr)
+    if (auto ok = requested_band(); !ok.ok()) return ok.error();
 
   a_.spectrum[0] = cfloat(0.0f, 0.0f);
   if (direction_ == correction_direction::convolve)
@@ -339,6 +442,7 @@ correction_outcome correction::run() {
   if (request_.questions != nullptr)
     if (auto ok = request_.questions->before_output(); !ok.ok()) return ok.error();
   make_output();
+  if (auto ok = check_output(); !ok.ok()) return ok.error();
   if (auto ok = write_output(); !ok.ok()) return ok.error();
   if (auto ok = draw_figure(automatic); !ok.ok()) return ok.error();
 

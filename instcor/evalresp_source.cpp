@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -71,8 +70,10 @@ bool exists(const std::string& name) {
 
 class route {
  public:
-  route(const std::string& dir, bool keep_output, const evalresp_selection& selection, const response_query& q)
-      : dir_(dir), keep_output_(keep_output), selection_(selection), query_(q), resp_(q.response_file) {}
+  route(const std::string& dir, bool keep_output, child_registry* children, const evalresp_selection& selection,
+        const response_query& q)
+      : dir_(dir), keep_output_(keep_output), children_(children), selection_(selection), query_(q),
+        resp_(q.response_file) {}
 
   posixio::result<response_values> run() {
     const std::string resp_path(resp_.trimmed());
@@ -91,11 +92,6 @@ class route {
     const std::string copy_name(copy.trimmed());
     if (auto read = read_response_records(in_dir(copy_name), copy_name, query_.bins, values.r.data()); !read.ok())
       return read.error();
-    if (selection_.by_id_and_time)
-      for (std::size_t k = 0; k < values.r.size(); ++k)
-        if (!std::isfinite(values.r[k].real()) || !std::isfinite(values.r[k].imag()))
-          return failed("instcor: " + shown(resp_path) + ": the response at bin " + std::to_string(k) +
-                        " of its spectrum is not a finite number");
     values.warnings = std::move(warnings_);
     return values;
   }
@@ -128,6 +124,7 @@ class route {
     o.keep_output = keep_output_;
     o.out = &out_;
     o.err = &err_;
+    o.children = children_;
     return o;
   }
 
@@ -250,6 +247,7 @@ class route {
 
   const std::string& dir_;
   bool keep_output_;
+  child_registry* children_;
   const evalresp_selection& selection_;
   const response_query& query_;
   const freeform::fixed_text<70> resp_;
@@ -260,7 +258,7 @@ class route {
 }  // namespace
 
 posixio::result<response_values> evalresp_source::response_at(const response_query& query) const {
-  return route(working_directory_, keep_output_, selection_, query).run();
+  return route(working_directory_, keep_output_, children_, selection_, query).run();
 }
 
 }  // namespace instcor

@@ -1,5 +1,6 @@
 // instcor: corrects seismograms for the response of their instrument, one
 // through the dialogue, or many named on the command line.
+#include <exception>
 #include <new>
 #include <string>
 #include <vector>
@@ -34,5 +35,8 @@ int main(int argc, char** argv) {
     posixio::end_run(ended.why);
   } catch (const std::bad_alloc&) {
     posixio::end_run(posixio::exit_status::failure, "instcor: not enough memory");
+  } catch (const std::exception& e) {
+    // A system that refuses a thread, a working directory that is gone.
+    posixio::end_run(posixio::exit_status::failure, std::string("instcor: ") + e.what());
   }
 }

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "instcor/regular_input.h"
 #include "standins/evalresp/response_error.h"
 
 namespace instcor {
@@ -30,10 +31,9 @@ bool is_directory(const std::string& path) {
   return fs::is_directory(path, ec);
 }
 
-bool is_file(const std::string& path) {
-  std::error_code ec;
-  return fs::is_regular_file(path, ec);
-}
+// A response file that is no regular file would make a reader wait on a
+// FIFO: it is refused by name.
+std::string not_regular(const std::string& name) { return "the response file " + name + " is not a regular file"; }
 
 located_response find_in(const er::response_index& index, const std::string& file, const traceio::header& h,
                          const er::epoch_time& start, const er::epoch_time& end) {
@@ -69,6 +69,10 @@ response_lookup::response_lookup(std::optional<std::string> resp) : resp_(std::m
     return;
   }
   directory_ = is_directory(*resp_);
+  if (!directory_ && !regular_input(*resp_).regular()) {
+    index_error_ = not_regular(*resp_);
+    return;
+  }
   try {
     index_ = std::make_shared<const er::response_index>(*resp_);
   } catch (const er::response_error& e) {
@@ -86,7 +90,8 @@ located_response response_lookup::locate(const std::string& trace, const traceio
     located_response located;
     located.from_directory = directory_;
     if (!index_) {
-      located.file = directory_ || !exists(*resp_) ? std::string() : *resp_;
+      // evalresp is not handed a file that cannot be one.
+      located.file = directory_ || !exists(*resp_) || !regular_input(*resp_).regular() ? std::string() : *resp_;
       located.error = index_error_;
       return located;
     }
@@ -97,10 +102,14 @@ located_response response_lookup::locate(const std::string& trace, const traceio
   }
   const std::string name = default_response_name(h);
   const fs::path beside = fs::path(trace).parent_path() / name;
-  const std::string file = is_file(beside.string()) ? beside.string() : is_file(name) ? name : std::string();
+  const std::string file = exists(beside.string()) ? beside.string() : exists(name) ? name : std::string();
+  located_response none;
   if (file.empty()) {
-    located_response none;
     none.error = "no response file " + name + " beside the trace or in the working directory";
+    return none;
+  }
+  if (!regular_input(file).regular()) {
+    none.error = not_regular(file);
     return none;
   }
   try {

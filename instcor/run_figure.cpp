@@ -43,6 +43,7 @@ figures::correction_figure_input figure_input(const correction_view& view) {
     in.band_edges[static_cast<std::size_t>(i)] = view.band[i];
     in.automatic_band[static_cast<std::size_t>(i)] = view.automatic_band[i];
   }
+  in.water_level = view.water_level;
   return in;
 }
 

@@ -3,6 +3,7 @@
 // output is made, from what it holds at that point: the trace as read, the
 // response in the unit of the correction, the automatic band and the band
 // used, and the corrected samples as written.
+#include <optional>
 #include <span>
 #include <string>
 
@@ -23,6 +24,7 @@ struct correction_view {
   const float* automatic_band;       // T0 .. T3 the automatic search found, Hz
   const float* band;                 // T0 .. T3 used, Hz
   std::span<const float> corrected;  // the samples of the output
+  std::optional<float> water_level;  // the amplitude the response was raised to, when it was
 };
 
 // Writes the figure to the path, replacing the file as a whole; false when

@@ -3,25 +3,31 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <new>
+#include <optional>
+#include <span>
 #include <string>
 #include <system_error>
-#include <thread>
 
 #include "freeform/output.h"
+#include "instcor/batch_guard.h"
 #include "instcor/correct.h"
 #include "instcor/evalresp_source.h"
 #include "instcor/in_process_source.h"
 #include "instcor/output_names.h"
 #include "instcor/response_lookup.h"
 #include "instcor/response_moment.h"
+#include "instcor/regular_input.h"
 #include "instcor/run.h"
 #include "instcor/scratch_dir.h"
 #include "instcor/station_place.h"
 #include "instcor/transcript.h"
+#include "posixio/error_words.h"
 #include "posixio/file_io.h"
+#include "posixio/replacement.h"
 #include "posixio/replace_file.h"
 #include "traceio/trace.h"
 
@@ -110,6 +116,26 @@ posixio::result<std::pair<standins::evalresp::epoch_time, standins::evalresp::ep
   }
 }
 
+// An output that could not be put in place is found before the correction:
+// a temporary file is made beside it, as the write will make it, and dropped.
+posixio::status check_writable(const std::string& output) {
+  std::error_code ec;
+  if (fs::is_directory(output, ec))
+    return not_corrected("cannot write the output " + output + ": " + posixio::error_words(EISDIR));
+  const posixio::replacement probe(output, {}, posixio::replace_mode::scratch);
+  if (probe.result() != posixio::replace_result::ok)
+    return not_corrected("cannot write the output " + output + ": " + posixio::error_words(probe.error()));
+  return posixio::done{};
+}
+
+// An output or figure that is the trace's response file would replace it.
+posixio::status check_not_the_response(const std::string& resp, const std::string& output, const std::string& figure) {
+  if (same_file(output, resp)) return not_corrected("the output " + output + " would replace its response file");
+  if (!figure.empty() && same_file(figure, resp))
+    return not_corrected("the figure " + figure + " would replace its response file");
+  return posixio::done{};
+}
+
 bool fits_the_dialogue(const std::string& name) {
   return !name.empty() && name.size() <= name_field && name.find('\n') == std::string::npos &&
          name.front() != ' ' && name.back() != ' ';
@@ -195,8 +221,8 @@ class admission {
 
 class job_run {
  public:
-  job_run(const trace_job& job, const command_line& options, memory_budget& budget, scratch_registry& scratch)
-      : job_(job), options_(options), budget_(budget), registry_(scratch) {}
+  job_run(const trace_job& job, const command_line& options, memory_budget& budget, batch_guard& guard)
+      : job_(job), options_(options), budget_(budget), guard_(guard) {}
 
   ~job_run() {
     if (scratch_.empty()) return;
@@ -204,7 +230,7 @@ class job_run {
       posixio::replace_file(scratch_ + "/transcript", log_.text(), posixio::replace_mode::scratch);
     } else {
       remove_scratch_dir(scratch_);
-      registry_.remove(scratch_);
+      guard_.scratch_dir_done(scratch_);
     }
   }
   job_run(const job_run&) = delete;
@@ -223,7 +249,7 @@ class job_run {
   posixio::status make_scratch() {
     // A kept directory is the user's: it stays when the run is interrupted.
     scratch_ = options_.keep_scratch ? (make_kept_scratch_dir(job_.kept) ? job_.kept : std::string())
-                                     : registry_.make(make_private_scratch_dir);
+                                     : guard_.make_scratch_dir(make_private_scratch_dir);
     if (scratch_.empty())
       return not_corrected(options_.keep_scratch ? "cannot make its scratch directory in " + *options_.keep_scratch +
                                                        " (does it exist already?)"
@@ -232,22 +258,27 @@ class job_run {
   }
 
   posixio::status correct_trace(trace_report& report) {
-    const fs::path input = fs::absolute(job_.trace);
-    posixio::result<traceio::header> h = checked_header(input.string());
+    std::error_code ec;
+    const fs::path input = fs::absolute(job_.trace, ec);
+    if (ec) return not_corrected(describe_unreadable(traceio::err_no_such_file));
+    const regular_input file(input.string());
+    if (!file.opened()) return not_corrected(describe_unreadable(traceio::err_no_such_file));
+    if (!file.regular()) return not_corrected("is not a regular file");
+    posixio::result<traceio::header> h = checked_header(file.path());
     if (!h.ok()) return h.error();
     const long long samples = h->integer(traceio::field::NPTS);
     const long long need = working_set_bytes(samples);
     if (!budget_.fits_alone(need)) return not_corrected(not_enough_memory(samples));
     const admission admitted(budget_, need);
     try {
-      return correct_admitted(input, report);
+      return correct_admitted(input, file, report);
     } catch (const std::bad_alloc&) {
       return not_corrected(not_enough_memory(samples));
     }
   }
 
-  posixio::status correct_admitted(const fs::path& input, trace_report& report) {
-    traceio::outcome<traceio::trace> read = traceio::read_trace(input.string());
+  posixio::status correct_admitted(const fs::path&, const regular_input& file, trace_report& report) {
+    traceio::outcome<traceio::trace> read = traceio::read_trace(file.path());
     if (!read.ok()) return not_corrected(describe_unreadable(read.error()));
     const traceio::header& h = read->header;
     if (!traceio::is_evenly_spaced(h)) return not_corrected("is not evenly sampled");
@@ -268,6 +299,9 @@ class job_run {
         report.warnings.push_back(std::move(w));
     }
     warn_of_station_fields(read->header, report.once_warnings);
+    const std::string figure = options_.plot ? figure_name(options_, job_.output) : std::string();
+    if (auto ok = check_not_the_response(located.file, job_.output, figure); !ok.ok()) return ok;
+    if (auto ok = check_writable(job_.output); !ok.ok()) return ok;
     if (auto ok = make_scratch(); !ok.ok()) return ok;
     std::string resp_name = located.file;
     if (options_.evalresp) {
@@ -277,7 +311,7 @@ class job_run {
     }
     log_.out(answered_questions(options_, job_, resp_name));
 
-    const evalresp_source evalresp(scratch_, true, {true, located.file});
+    const evalresp_source evalresp(scratch_, true, &guard_, {true, located.file});
     std::optional<in_process_source> in_process;
     if (!options_.evalresp) in_process.emplace(*located.found);
     // The evaluation in the process gives the finding's warnings itself.
@@ -291,64 +325,74 @@ class job_run {
     request.response_file = resp_name;
     request.scratch_directory = scratch_ + "/";
     request.user = user_from_environment().str();
+    // The figure is drawn in the scratch directory and put in place with the output.
     if (options_.plot) {
-      request.figure_name = figure_name(options_, job_.output);
-      request.figure_path = fs::absolute(request.figure_name).string();
+      request.figure_name = figure;
+      request.figure_path = scratch_ + "/figure.svg";
     }
     request.level = verbosity::full;
     request.log = &log_;
     correction_outcome corrected = correct(request);
     if (!corrected.ok()) return corrected.error();
 
-    const traceio::trace& out = corrected->output;
-    if (traceio::write_trace(job_.output, out.header, out.samples, {}, posixio::replace_mode::fresh_file) != 0)
-      return not_corrected("cannot write the output " + job_.output);
+    if (auto ok = put_in_place(corrected->output, request.figure_path, report); !ok.ok()) return ok;
     report.result = result_line(options_, *corrected);
     for (std::string& w : corrected->warnings) report.warnings.push_back(std::move(w));
     return posixio::done{};
   }
 
+  // The figure and then the output are written beside their names, and
+  // put in place together under the batch's lock, so an interrupt finds
+  // both or neither; a figure whose output could not follow is removed.
+  // An output in place is the trace corrected, even when its directory
+  // cannot be synced.
+  posixio::status put_in_place(const traceio::trace& out, const std::string& drawn, trace_report& report) {
+    const std::string figure_path = options_.plot ? figure_name(options_, job_.output) : std::string();
+    std::optional<posixio::replacement> figure;
+    if (!drawn.empty()) {
+      std::string svg;
+      if (!posixio::read_file(drawn, svg) || svg.empty())
+        return not_corrected("cannot write the figure " + figure_path);
+      const posixio::byte_span piece{svg.data(), svg.size()};
+      figure.emplace(figure_path, std::span(&piece, 1), posixio::replace_mode::fresh_file);
+      if (figure->result() != posixio::replace_result::ok)
+        return not_corrected("cannot write the figure " + figure_path);
+    }
+    traceio::trace_write output(job_.output, out.header, out.samples, {}, posixio::replace_mode::fresh_file);
+    if (output.error() != 0) return output_not_written(output);
+    bool figure_in_place = !figure, output_in_place = false;
+    guard_.put_in_place([&] {
+      if (figure) figure_in_place = figure->commit() == posixio::replace_result::ok;
+      output_in_place = figure_in_place && output.commit() == 0;
+      if (figure && figure_in_place && !output_in_place) ::unlink(figure_path.c_str());
+    });
+    if (!figure_in_place) return not_corrected("cannot write the figure " + figure_path);
+    if (!output_in_place) return output_not_written(output);
+    if (!posixio::sync_directory(output.directory()) || (figure && !posixio::sync_directory(figure->directory())))
+      report.warnings.push_back("the directory of the output could not be synced");
+    return posixio::done{};
+  }
+
+  // The output that could not be put in place, with the system's reason.
+  posixio::status output_not_written(const traceio::trace_write& output) const {
+    const int reason = output.system_error();
+    return not_corrected("cannot write the output " + job_.output +
+                         (reason != 0 ? ": " + posixio::error_words(reason) : ""));
+  }
+
   const trace_job& job_;
   const command_line& options_;
   memory_budget& budget_;
-  scratch_registry& registry_;
+  batch_guard& guard_;
   std::string scratch_;
   recorded_transcript log_;
 };
 
 }  // namespace
 
-std::string scratch_registry::make(std::string (*maker)()) {
-  std::lock_guard lock(mutex_);
-  std::string dir = maker();
-  if (!dir.empty()) dirs_.push_back(dir);
-  return dir;
-}
-
-void scratch_registry::remove(const std::string& dir) {
-  std::lock_guard lock(mutex_);
-  dirs_.erase(std::remove(dirs_.begin(), dirs_.end(), dir), dirs_.end());
-}
-
-// The lock is kept: no trace makes a scratch directory any more. A thread
-// may still be writing into a directory as it is removed, so the removal is
-// tried again until every directory is gone; a directory once gone stays
-// gone, for only mkdtemp makes one.
-void scratch_registry::remove_all() {
-  mutex_.lock();
-  for (int attempt = 0; attempt < 100 && !dirs_.empty(); ++attempt) {
-    std::erase_if(dirs_, [](const std::string& dir) {
-      remove_scratch_dir(dir);
-      std::error_code ec;
-      return !fs::exists(dir, ec);
-    });
-    if (!dirs_.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-}
-
 trace_report run_trace_job(const trace_job& job, const command_line& options, memory_budget& budget,
-                           scratch_registry& scratch) {
-  return job_run(job, options, budget, scratch).run();
+                           batch_guard& guard) {
+  return job_run(job, options, budget, guard).run();
 }
 
 }  // namespace instcor

@@ -3,7 +3,6 @@
 // it, finds the response file, prepares the private scratch directory,
 // fills a correction request from the options, corrects and puts the
 // output in place. Safe to run for several traces at once in threads.
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -29,22 +28,9 @@ struct trace_report {
   std::string transcript;  // the dialogue's lines of the correction, for -v
 };
 
-// The scratch directories in use, removed when the run is interrupted.
-class scratch_registry {
- public:
-  // A directory made by maker (empty when none could be made), listed.
-  std::string make(std::string (*maker)());
-  void remove(const std::string& dir);
-  // Removes every directory still listed and lets no new one be listed;
-  // for a signal's end of the run.
-  void remove_all();
-
- private:
-  std::mutex mutex_;
-  std::vector<std::string> dirs_;
-};
+class batch_guard;
 
 trace_report run_trace_job(const trace_job& job, const command_line& options, memory_budget& budget,
-                           scratch_registry& scratch);
+                           batch_guard& guard);
 
 }  // namespace instcor

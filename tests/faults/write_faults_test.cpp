@@ -1,7 +1,8 @@
 // The programs that write user files, each run into a fault of the file
-// system: instcor writing its output, epistamp rewriting a trace, the sac
-// stand-in's `w over`. The file system is full, the file-size limit is
-// lower than the new file, or the directory is on a read-only mount. Each
+// system: instcor writing its output (the dialogue's and the command
+// line's), epistamp rewriting a trace, the sac stand-in's `w over`. The file
+// system is full, the file-size limit is lower than the new file, or the
+// directory is on a read-only mount. Each
 // run ends with its messages and a failure status, the file that was there
 // keeps its old bytes, and no temporary file is left beside it or in /tmp.
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "tests/faults/tmpfs_mount.h"
+#include "tests/instcor/command_line_fixture.h"
 #include "tests/instcor/instcor_fixture.h"
 #include "tests/support/test_support.h"
 
@@ -179,6 +181,39 @@ TEST_P(WriteFault, FailsWithItsMessagesAndKeepsTheOldFileWhole) {
   EXPECT_EQ(names_in(faulty()), names_before_);
   for (const std::string& name : names_in(work)) EXPECT_NE(name[0], '.') << name;
   EXPECT_EQ(hidden_scratch_in_tmp(), std::vector<std::string>{});
+}
+
+// instcor's command line on the same faults names the system's reason: a
+// read-only directory is found before the correction, a full one when the
+// output is written.
+class CommandLineWriteFault : public instcor_test::CommandLineRun {};
+
+TEST_F(CommandLineWriteFault, NamesTheSystemsReasonAndLeavesNothingBeside) {
+  seismometer("ANMO", 1500.0, 0.2);
+  trace_file("in.sac", "ANMO", ramp(2048));
+  struct Case {
+    fault kind;
+    const char* reason;
+  } cases[] = {{fault::full_file_system, "No space left on device"},
+               {fault::read_only_directory, "Read-only file system"}};
+  for (const Case& c : cases) {
+    const std::string faulty = work + "/faulty" + std::to_string(static_cast<int>(c.kind));
+    ::mkdir(faulty.c_str(), 0755);
+    faults::tmpfs_mount mount(faulty, tmpfs_bytes);
+    if (!mount.mounted()) GTEST_SKIP() << "no tmpfs to fill or remount: " << mount.why_not();
+    if (c.kind == fault::full_file_system) {
+      ASSERT_TRUE(mount.fill_up()) << mount.why_not();
+    }
+    if (c.kind == fault::read_only_directory && !mount.make_read_only())
+      GTEST_SKIP() << "no read-only mount: " << mount.why_not();
+    const std::vector<std::string> before = names_in(faulty);
+    const std::string output = faulty.substr(work.size() + 1) + "/out.sac";
+    auto r = cli({"-b", "0.1,0.2,4,5", "-o", output, "data/in.sac"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "instcor: data/in.sac: not corrected: cannot write the output " + output + ": " + c.reason + "\n");
+    EXPECT_EQ(names_in(faulty), before);
+    EXPECT_TRUE(names_in(tmp).empty());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

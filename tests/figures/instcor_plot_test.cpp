@@ -166,6 +166,27 @@ TEST_F(InstcorPlot, ShadesTheBandUsedAndOutlinesTheAutomaticBand) {
   }
 }
 
+// With -w the response is drawn as divided, raised to the water level
+// inside the band, and the level is a dashed line across the panel.
+TEST_F(InstcorPlot, DrawsTheWaterLevelOfARunThatHasOne) {
+  seismometer("ANMO", 1500.0, 0.2);
+  trace_file("a.sac", "ANMO", cosines(ground, 1000, delta));
+  for (bool level : {true, false}) {
+    std::vector<std::string> args = {"-b", "0.1,0.2,4,5", "-o", "out.sac", "--plot", "figs", "data/a.sac"};
+    if (level) args.insert(args.begin(), {"-w", "6"});
+    auto r = cli(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const fc::figure f = figure("figs/out.sac.svg");
+    const fc::panel* p = find_panel(f, "response");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(fc::contains(p->texts, "water level"), level);
+    int across = 0;
+    for (const fc::line& l : p->lines)
+      if (l.dashed && l.y1 == l.y2 && l.x2 - l.x1 >= p->plot.width - 0.1) ++across;
+    EXPECT_EQ(across, level ? 1 : 0);
+  }
+}
+
 // A trace stamped with its event (O, KEVNM) and picked (T1, KT1): both
 // traces against time since the origin, the origin marked at 0 with the
 // event's name, the pick beside it.

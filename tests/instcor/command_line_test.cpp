@@ -189,7 +189,7 @@ TEST_F(CommandLine, EveryFailureIsNamedAndTheOtherTracesAreCorrected) {
       {"evmsg.sac", "data/RESP.IU.EVMS..BHZ: line 21: B055F07: no row"},
       {"awkfail.sac",
        "the response spectrum SPECTRA.IU.AWKF..BHZ could not be copied to SPECTRE.IU.AWKF..BHZ (awk exit status 3)"},
-      {"blocked.sac", "cannot write the output out/blocked.sac"},
+      {"blocked.sac", "cannot write the output out/blocked.sac: Is a directory"},
       {"big.sac", "holds 16777217 samples, more than the 16777216 a correction takes"},
   };
   std::vector<std::string> args = {"-d", "out", "-j", "4", "data/first.sac"};
