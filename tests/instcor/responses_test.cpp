@@ -95,7 +95,8 @@ class Responses : public CommandLineRun {
     ts::run_options o;
     o.args = std::move(args);
     o.cwd = work;
-    o.set_env = {{"SACAUX", ts::sacaux_dir()}, {"USER", user}, {"TMPDIR", tmp}, {"PATH", outside ? outside_bin : no_bin}};
+    o.set_env = {
+        {"SACAUX", ts::sacaux_dir()}, {"USER", user}, {"TMPDIR", tmp}, {"PATH", outside ? outside_bin : no_bin}};
     return ts::run_program(INSTCOR_BIN, o);
   }
 
@@ -134,7 +135,9 @@ class Responses : public CommandLineRun {
     t.write(data + "/" + name);
   }
 
-  std::vector<float> samples_of(const std::string& name) const { return ts::samples_of(ts::read_file(work + "/" + name)); }
+  std::vector<float> samples_of(const std::string& name) const {
+    return ts::samples_of(ts::read_file(work + "/" + name));
+  }
 
   std::string outside_bin, no_bin;
 };
@@ -343,8 +346,8 @@ TEST_F(Responses, FailuresNameTheUsersFileAndTheEvaluatorsFirstLine) {
         << bad.err;
     auto none = run({"-s", ".x", "-r", "r/RESP.good", "data/n.sac"}, outside);
     EXPECT_EQ(none.status, 1);
-    EXPECT_EQ(none.err,
-              "instcor: data/n.sac: not corrected: no response for XX.STA.20.BHZ at 2020,123,06:00:00 in r/RESP.good\n");
+    EXPECT_EQ(none.err, "instcor: data/n.sac: not corrected: no response for XX.STA.20.BHZ at 2020,123,06:00:00 in "
+                        "r/RESP.good\n");
     auto missing = run({"-s", ".x", "-r", "r/RESP.none", "data/a.sac"}, outside);
     EXPECT_EQ(missing.err, "instcor: data/a.sac: not corrected: no response file r/RESP.none\n");
   }
