@@ -10,8 +10,8 @@
 #include "freeform/output.h"
 #include "freeform/stop.h"
 #include "instcor/band_edges.h"
-#include "instcor/outside_program.h"
 #include "instcor/run.h"
+#include "instcor/scratch_guard.h"
 #include "posixio/replace_file.h"
 #include "traceio/sac.h"
 
@@ -225,12 +225,19 @@ std::string picking_commands(const freeform::fixed_text<8>& user, float df, int 
   return text;
 }
 
+// A scratch file refused stops the picking, and with it the dialogue.
+void stop_unless(const posixio::status& checked) {
+  if (!checked.ok()) throw posixio::run_ended{checked.error()};
+}
+
 // A scratch file, made again by every picking run.
 void write_command_file(const scratch_name& name, const std::string& commands) {
   const std::string path(name.trimmed());
+  stop_unless(clear_scratch_name(path));
   if (posixio::replace_file(path, commands, posixio::replace_mode::scratch) !=
       posixio::replace_result::ok)
     freeform::input_error("input error: cannot create the sac command file " + path);
+  stop_unless(check_scratch_written(path, true));
 }
 
 void explain_picking() {
@@ -250,6 +257,7 @@ void read_picks(const freeform::fixed_text<8>& user, float T[4]) {
   float begin = 0.0f;
   float interval = 0.0f;
   int nerr = 0;
+  stop_unless(check_scratch_ours(std::string(scratch_file(trace_spectrum_prefix, user).trimmed())));
   traceio::rsac1(scratch_file(trace_spectrum_prefix, user).view(), sample, count, begin, interval, 1,
              nerr);
   static constexpr const char* picks[4] = {"T0", "T1", "T2", "T3"};
@@ -268,7 +276,7 @@ void chooseedges(const freeform::fixed_text<8>& user, float df, int nhalf, int e
 
   const freeform::fixed_text<28> command_line("sac " + command_file.str());
   freeform::say(command_line);
-  run_outside_program({"sac", std::string(command_file.trimmed())});
+  run_program_on_scratch({"sac", std::string(command_file.trimmed())});
 
   read_picks(user, T);
   check_order(T);

@@ -98,17 +98,18 @@ class progress_line {
 
 class batch {
  public:
-  batch(const command_line& options, const std::vector<std::string>& outputs)
+  batch(const command_line& options, const std::vector<trace_input>& traces, const std::vector<std::string>& outputs)
       : options_(options),
+        traces_(traces),
         outputs_(outputs),
-        kept_(kept_scratch_dirs(options)),
-        reports_(options.traces.size()),
+        kept_(kept_scratch_dirs(options, traces)),
+        reports_(traces.size()),
         budget_(options.memory.value_or(default_memory_budget())),
         guard_(std::make_shared<batch_guard>()),
-        progress_(options.traces.size() > 1 && ::isatty(2)) {}
+        progress_(traces.size() > 1 && ::isatty(2)) {}
 
   int run() {
-    const std::size_t total = options_.traces.size();
+    const std::size_t total = traces_.size();
     const std::size_t jobs =
         std::min(total, static_cast<std::size_t>(options_.jobs > 0 ? options_.jobs : processors()));
     watch_interrupts(guard_);
@@ -137,7 +138,7 @@ class batch {
   void work() {
     for (;;) {
       const std::size_t i = next_++;
-      if (i >= options_.traces.size()) return;
+      if (i >= traces_.size()) return;
       trace_report report = correct_one(i);
       {
         std::lock_guard lock(mutex_);
@@ -160,8 +161,13 @@ class batch {
   }
 
   trace_report correct_named(std::size_t i) {
-    const std::string& trace = options_.traces[i];
-    if (traceio::is_response_companion(trace)) {
+    const trace_input& trace = traces_[i];
+    if (!trace.failure.empty()) {
+      trace_report failed;
+      failed.cause = trace.failure;
+      return failed;
+    }
+    if (!trace.channel && traceio::is_response_companion(trace.file)) {
       trace_report skipped;
       skipped.skipped = true;
       return skipped;
@@ -190,7 +196,7 @@ class batch {
   }
 
   void report_one(std::size_t i, const trace_report& o) {
-    const std::string& trace = options_.traces[i];
+    const std::string& trace = traces_[i].name;
     progress_.wipe();
     if (options_.verbose) {
       put(stderr, "==> " + trace + " <==");
@@ -215,6 +221,7 @@ class batch {
   }
 
   const command_line& options_;
+  const std::vector<trace_input>& traces_;
   const std::vector<std::string>& outputs_;
   const std::vector<std::string> kept_;
   std::vector<std::optional<trace_report>> reports_;
@@ -230,12 +237,12 @@ class batch {
 
 }  // namespace
 
-std::vector<std::string> kept_scratch_dirs(const command_line& options) {
+std::vector<std::string> kept_scratch_dirs(const command_line& options, const std::vector<trace_input>& traces) {
   std::vector<std::string> dirs;
   if (!options.keep_scratch) return dirs;
   std::map<std::string, int> seen;
-  for (const std::string& trace : options.traces) {
-    const std::string name = fs::path(trace).filename().string();
+  for (const trace_input& trace : traces) {
+    const std::string name = fs::path(trace.trace_file).filename().string();
     const int times = ++seen[name];
     const std::string unique = times == 1 ? name : name + "-" + std::to_string(times);
     dirs.push_back((fs::absolute(*options.keep_scratch) / unique).string());
@@ -243,8 +250,9 @@ std::vector<std::string> kept_scratch_dirs(const command_line& options) {
   return dirs;
 }
 
-int correct_traces(const command_line& options, const std::vector<std::string>& outputs) {
-  return batch(options, outputs).run();
+int correct_traces(const command_line& options, const std::vector<trace_input>& traces,
+                   const std::vector<std::string>& outputs) {
+  return batch(options, traces, outputs).run();
 }
 
 }  // namespace instcor

@@ -268,7 +268,8 @@ parsed_command_line parse_command_line(const std::vector<std::string>& args) {
 
 std::string usage_text() {
   return "usage: instcor                        the dialogue, every answer from standard input\n"
-         "       instcor [OPTIONS] TRACE...     correct each SAC trace without asking\n"
+         "       instcor [OPTIONS] TRACE...     correct each SAC trace without asking (each\n"
+         "                                      channel of a miniSEED file: NET.STA.LOC.CHA.sac)\n"
          "\n"
          "  -o, --output FILE        the output of a single TRACE\n"
          "  -s, --suffix SUFFIX      output = TRACE + SUFFIX, beside the trace\n"

@@ -9,6 +9,7 @@
 #include "instcor/command_line.h"
 #include "instcor/output_names.h"
 #include "instcor/response_lookup.h"
+#include "instcor/trace_inputs.h"
 #include "posixio/common_options.h"
 #include "traceio/messages_directory.h"
 #include "traceio/sac.h"
@@ -51,8 +52,12 @@ posixio::result<int> command_line_run(const std::vector<std::string>& args) {
   // Read once, before the threads that use them start.
   if (auto loaded = traceio::load_messages(); !loaded.ok()) return loaded.error();
 
+  const std::vector<trace_input> inputs = trace_inputs(options.traces);
+  if (options.output && inputs.size() > 1)
+    return usage_error("--output names the output of one trace only; " + options.traces.front() + " holds " +
+                       std::to_string(inputs.size()) + " channels");
   std::string error;
-  const std::vector<std::string> outputs = output_names(options, error);
+  const std::vector<std::string> outputs = output_names(options, inputs, error);
   if (!error.empty()) return usage_error(error);
   if (options.outdir)
     if (auto made = make_directory(*options.outdir, "output directory"); !made.ok()) return made.error();
@@ -63,7 +68,7 @@ posixio::result<int> command_line_run(const std::vector<std::string>& args) {
     if (auto made = make_directory(*options.plot, "directory of the figures"); !made.ok()) return made.error();
   // A directory or a whole network's document is read once for all traces.
   options.responses = std::make_shared<const response_lookup>(options.resp);
-  return correct_traces(options, outputs);
+  return correct_traces(options, inputs, outputs);
 }
 
 }  // namespace instcor

@@ -8,11 +8,14 @@
 #include <span>
 #include <string>
 
+#include "figures/correction_figure.h"
+#include "figures/response_phase.h"
 #include "freeform/output.h"
 #include "instcor/band_edges.h"
 #include "instcor/output_unit.h"
 #include "instcor/response_source.h"
-#include "instcor/run_figure.h"
+#include "instcor/figure_labels.h"
+#include "instcor/scratch_guard.h"
 #include "instcor/tables.h"
 #include "instcor/trace_preparation.h"
 #include "instcor/transcript.h"
@@ -80,19 +83,31 @@ class correction {
   }
   bool full() const { return request_.level == verbosity::full; }
   bool nano() const { return direction_ == correction_direction::convolve || in_nanometres(unit_); }
+  // The factor from the response's metres to the output's unit.
+  float output_scale() const {
+    return !nano() ? 1.0f : direction_ == correction_direction::convolve ? 1e-9f : 1e9f;
+  }
+  // What the figure needs is taken on the way only when a figure is asked for.
+  bool figure_asked() const { return !request_.figure_path.empty(); }
+  bool drawing() const { return figure_asked() && direction_ == correction_direction::deconvolve; }
 
   std::string scratch_path(std::string_view prefix) const {
     return request_.scratch_directory + std::string(prefix) +
            std::string(freeform::without_trailing_blanks(request_.user));
   }
 
-  // A scratch spectrum that cannot be written is reported and the run goes on.
-  void write_scratch(std::string_view prefix, int count, float interval) {
+  // A scratch spectrum that cannot be written is reported and the run goes
+  // on, except in a directory open to other users (see scratch_guard.h).
+  posixio::status write_scratch(std::string_view prefix, int count, float interval) {
     const std::string path = scratch_path(prefix);
+    if (request_.shared_scratch)
+      if (auto cleared = clear_scratch_name(path); !cleared.ok()) return cleared;
     const int nerr = traceio::write_trace(path, traceio::fresh_trace_header(count, 0.0f, interval),
                                           {a_.x, static_cast<std::size_t>(count)}, {},
                                           posixio::replace_mode::scratch);
     if (nerr != 0) show_error(traceio::error_line(nerr, path));
+    if (!request_.shared_scratch) return posixio::done{};
+    return check_scratch_written(path, nerr == 0);
   }
 
   posixio::status check_not_ground_motion() const;
@@ -100,7 +115,7 @@ class correction {
   posixio::status retrieve_response();
   void find_passband();
   void response_in_unit();
-  void write_response_scratch();
+  posixio::status write_response_scratch();
   posixio::status requested_band();
   posixio::status cut_at_nyquist();
   void deconvolve(const float automatic[4]);
@@ -111,8 +126,10 @@ class correction {
   posixio::status check_output() const;
   posixio::status write_output();
   std::string refusal() const { return "instcor: " + request_.trace_name + " cannot be corrected: "; }
+  void keep_response();
+  void keep_corrected_spectrum();
   posixio::status draw_figure(const float automatic[4]);
-  void write_result_scratch();
+  posixio::status write_result_scratch();
   response_query query() const;
 
   const correction_request& request_;
@@ -137,6 +154,7 @@ class correction {
   std::optional<float> water_level_;
   std::vector<std::string> warnings_;
   int written_ = 0;
+  figures::correction_figure_data figure_;
 };
 
 posixio::status correction::check_not_ground_motion() const {
@@ -157,9 +175,10 @@ posixio::status correction::transform_trace() {
       !done.ok())
     return done;
   for (int k = 0; k < nfft_; ++k) a_.x[k] = specaid::modulus(a_.spectrum[k]);
-  write_scratch(trace_spectrum, nfft_, df_);
   nhalf_ = nfft_ / 2 + 1;
   fmax_ = df_ * static_cast<float>(nhalf_ - 1);
+  if (figure_asked()) figure_.raw_spectrum.assign(a_.x, a_.x + nhalf_);
+  if (auto written = write_scratch(trace_spectrum, nfft_, df_); !written.ok()) return written;
   return posixio::done{};
 }
 
@@ -202,7 +221,9 @@ posixio::status correction::retrieve_response() {
 // (the velocity response times omega) the search would find a band rising
 // towards the Nyquist frequency and cut off the long periods.
 void correction::find_passband() {
-  if (direction_ != correction_direction::deconvolve || request_.questions != nullptr || request_.band) return;
+  if (direction_ != correction_direction::deconvolve || request_.questions != nullptr) return;
+  // A typed band needs the passband only for the figure, which outlines it.
+  if (request_.band && !drawing()) return;
   passband_suspect_ = automatic_edges(nhalf_, a_.r, passband_);
 }
 
@@ -212,9 +233,9 @@ void correction::response_in_unit() {
   for (int k = 0; k < nhalf_; ++k) a_.r[k] = a_.r[k] * cfloat(0.0f, omega(k, df_));
 }
 
-void correction::write_response_scratch() {
+posixio::status correction::write_response_scratch() {
   for (int k = 0; k < nfft_; ++k) a_.x[k] = k < nhalf_ ? specaid::modulus(a_.r[k]) : 0.0f;
-  write_scratch(response_spectrum, nfft_, df_);
+  return write_scratch(response_spectrum, nfft_, df_);
 }
 
 // The data spectrum is differentiated once, then the velocity response applied.
@@ -285,6 +306,7 @@ void correction::deconvolve(const float automatic[4]) {
     if (full())
       say("water level ", *request_.water_level_db, " dB: response raised at ", level.raised, " frequencies");
   }
+  keep_response();
   const int undivided = deconvolve_band(nhalf_, a_.r, a_.spectrum, edges_);
   for (int i = 0; i < undivided; ++i) show(unreliable_edges_warning());
   if (undivided > 0)
@@ -327,7 +349,7 @@ void describe_samples(traceio::header& h, std::span<const float> x) {
 void correction::make_output() {
   using traceio::field;
   const bool convolving = direction_ == correction_direction::convolve;
-  const float s = !nano() ? 1.0f : convolving ? 1e-9f : 1e9f;
+  const float s = output_scale();
   if (nano())
     for (int k = 0; k < npts_; ++k) a_.x[k] = a_.x[k] * s;
   header_.set_enum(field::IDEP, nano() && convolving ? "IUNKN" : dependent_unit(unit_, nano()));
@@ -367,20 +389,44 @@ posixio::status correction::write_output() {
   return failed("instcor: output file " + request_.output_path + " not written");
 }
 
+// The response as the spectrum is divided by it: in the unit of the
+// output, raised to the water level where it was.
+void correction::keep_response() {
+  if (!drawing()) return;
+  figure_.response_amplitude.resize(static_cast<std::size_t>(nhalf_));
+  for (int k = 0; k < nhalf_; ++k) figure_.response_amplitude[static_cast<std::size_t>(k)] = specaid::modulus(a_.r[k]);
+  figure_.response_phase = figures::unwrapped_phase_degrees({a_.r, static_cast<std::size_t>(nhalf_)});
+}
+
+// The spectrum the inverse transform is about to turn into the output, in
+// the output's unit per hertz.
+void correction::keep_corrected_spectrum() {
+  if (!drawing()) return;
+  const float s = output_scale();
+  figure_.corrected_spectrum.resize(static_cast<std::size_t>(nhalf_));
+  for (int k = 0; k < nhalf_; ++k)
+    figure_.corrected_spectrum[static_cast<std::size_t>(k)] = specaid::modulus(a_.spectrum[k]) * s;
+}
+
 posixio::status correction::draw_figure(const float automatic[4]) {
-  if (direction_ != correction_direction::deconvolve || request_.figure_path.empty()) return posixio::done{};
-  const correction_view view{&header_,
-                             begin_,
-                             delta_,
-                             unit_,
-                             request_.trace.samples,
-                             {a_.r, static_cast<std::size_t>(nhalf_)},
-                             df_,
-                             automatic,
-                             T_,
-                             {a_.x, static_cast<std::size_t>(written_)},
-                             water_level_};
-  if (write_correction_figure(request_.figure_path, view)) return posixio::done{};
+  if (!drawing()) return posixio::done{};
+  label_figure(figure_, request_.trace.header, unit_);
+  figure_.raw = request_.trace.samples;
+  figure_.corrected.assign(a_.x, a_.x + written_);
+  figure_.df = df_;
+  // On the command line the automatic band is the passband, the band a
+  // run without one would have used; the dialogue shows its own search.
+  std::array<float, 4> found{};
+  for (int i = 0; i < 4; ++i) {
+    figure_.band[static_cast<std::size_t>(i)] = T_[i];
+    found[static_cast<std::size_t>(i)] =
+        request_.questions != nullptr ? automatic[i] : bin_frequency(passband_[i], df_);
+  }
+  figure_.automatic_band = found;
+  figure_.water_level = water_level_;
+  const bool written = figures::write_correction_figure(figure_, request_.figure_path);
+  figure_ = {};
+  if (written) return posixio::done{};
   return failed("instcor: cannot write the figure " + request_.figure_name);
 }
 
@@ -388,15 +434,15 @@ posixio::status correction::draw_figure(const float automatic[4]) {
 // positive frequencies, whose amplitudes are the same: they are taken over
 // rather than computed again. One that is not a number is computed again,
 // since its sign may differ.
-void correction::write_result_scratch() {
-  const float s = !nano() ? 1.0f : direction_ == correction_direction::convolve ? 1e-9f : 1e9f;
+posixio::status correction::write_result_scratch() {
+  const float s = output_scale();
   for (int k = 0; k < nhalf_; ++k) a_.x[k] = specaid::modulus(a_.spectrum[k]);
   for (int k = nhalf_; k < nfft_; ++k) {
     const float mirrored = a_.x[nfft_ - k];
     a_.x[k] = std::isnan(mirrored) ? specaid::modulus(a_.spectrum[k]) : mirrored;
   }
   for (int k = 0; k < nfft_; ++k) a_.x[k] = a_.x[k] * s;
-  write_scratch(result_spectrum, nfft_, df_);
+  return write_scratch(result_spectrum, nfft_, df_);
 }
 
 correction_outcome correction::run() {
@@ -407,7 +453,7 @@ correction_outcome correction::run() {
   if (request_.questions != nullptr) request_.questions->choose_correction(direction_, unit_);
   find_passband();
   response_in_unit();
-  write_response_scratch();
+  if (auto ok = write_response_scratch(); !ok.ok()) return ok.error();
 
   float automatic[4] = {0, 0, 0, 0};
   if (direction_ == correction_direction::deconvolve) {
@@ -432,6 +478,7 @@ correction_outcome correction::run() {
     convolve_spectrum();
   else
     deconvolve(automatic);
+  keep_corrected_spectrum();
 
   complete_spectrum();
   const int direction = 1;
@@ -453,7 +500,7 @@ correction_outcome correction::run() {
   if (direction_ == correction_direction::deconvolve)
     for (int i = 0; i < 4; ++i) result.band[static_cast<std::size_t>(i)] = T_[i];
   result.warnings = std::move(warnings_);
-  write_result_scratch();
+  if (auto ok = write_result_scratch(); !ok.ok()) return ok.error();
   return result;
 }
 
@@ -469,16 +516,18 @@ posixio::status check_time_axis(const std::string& trace_name, float begin, floa
   return posixio::done{};
 }
 
-std::string not_enough_memory(long long samples) {
-  const long long mib = (working_set_bytes(samples) + (1 << 20) - 1) >> 20;
+std::string not_enough_memory(long long samples, long long bytes) {
+  const long long mib = (bytes + (1 << 20) - 1) >> 20;
   return "not enough memory for " + std::to_string(samples) + " samples (needs " + std::to_string(mib) + " MiB)";
 }
 
-long long working_set_bytes(long long samples) {
+long long working_set_bytes(long long samples, bool with_figure) {
   const long long n = transform_length(static_cast<int>(std::min<long long>(samples, capacity)));
   const long long arrays = 4 * n + 3 * 8 * n + 8 * (n / 2 + 1);
   // The input as read, the response as the source hands it over, the output.
-  return arrays + 4 * samples + 8 * (n / 2 + 1) + 4 * n;
+  const long long correction = arrays + 4 * samples + 8 * (n / 2 + 1) + 4 * n;
+  if (!with_figure) return correction;
+  return correction + 4 * samples + 4 * n + 4 * 4 * (n / 2 + 1);
 }
 
 correction_outcome correct(const correction_request& request) {
@@ -489,7 +538,7 @@ correction_outcome correct(const correction_request& request) {
   try {
     return correction(request).run();
   } catch (const std::bad_alloc&) {
-    return failed("instcor: " + not_enough_memory(samples));
+    return failed("instcor: " + not_enough_memory(samples, working_set_bytes(samples, !request.figure_path.empty())));
   }
 }
 

@@ -60,6 +60,10 @@ struct correction_request {
   // Where the scratch spectra go: a directory ending in '/', or empty for
   // the working directory; named "specd.", "specr.", "spec." + user.
   std::string scratch_directory;
+  // The scratch directory is open to other users (the dialogue's /tmp):
+  // each name is used only while free or the user's own, and a spectrum
+  // not written ends the correction (scratch_guard.h).
+  bool shared_scratch = false;
   std::string user;  // the first 8 characters of USER, blank-padded
   // Where the output trace is written (durably, replacing the file); empty
   // to leave it to the caller.

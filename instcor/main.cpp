@@ -8,6 +8,7 @@
 #include "instcor/command_line_run.h"
 #include "instcor/run.h"
 #include "instcor/run_lock.h"
+#include "instcor/scratch_guard.h"
 #include "posixio/exit_status.h"
 #include "posixio/failure.h"
 
@@ -16,6 +17,8 @@ namespace {
 int dialogue() {
   const posixio::result<instcor::run_lock> lock = instcor::lock_dialogue_scratch();
   if (!lock.ok()) posixio::end_run(lock.error());
+  const posixio::status cleared = instcor::clear_dialogue_scratch();
+  if (!cleared.ok()) posixio::end_run(cleared.error());
   const posixio::status ran = instcor::run();
   if (!ran.ok()) posixio::end_run(ran.error());
   return 0;

@@ -62,24 +62,29 @@ std::string figure_name(const command_line& options, const std::string& output) 
   return (fs::path(options.plot.value_or("")) / (file_name(output) + ".svg")).string();
 }
 
-std::vector<std::string> output_names(const command_line& options, std::string& error) {
+std::vector<std::string> output_names(const command_line& options, const std::vector<trace_input>& traces,
+                                      std::string& error) {
   std::vector<std::string> names;
   std::set<std::string> taken;
   file_set inputs;
   for (const std::string& trace : options.traces) inputs.add(trace);
-  for (const std::string& trace : options.traces) {
-    const std::string name = output_name(options, trace);
-    if (file_name(trace).empty() || file_name(name).empty()) {
-      error = "no output file name for " + trace;
+  for (const trace_input& trace : traces) {
+    if (!trace.failure.empty()) {
+      names.emplace_back();
+      continue;
+    }
+    const std::string name = output_name(options, trace.trace_file);
+    if (file_name(trace.trace_file).empty() || file_name(name).empty()) {
+      error = "no output file name for " + trace.name;
       return {};
     }
     const std::string canonical = canonical_name(name);
     if (inputs.contains(name)) {
-      error = "the output " + name + " of " + trace + " would replace a trace";
+      error = "the output " + name + " of " + trace.name + " would replace a trace";
       return {};
     }
     if (options.resp && same_file(name, *options.resp)) {
-      error = "the output " + name + " of " + trace + " would replace the response file " + *options.resp;
+      error = "the output " + name + " of " + trace.name + " would replace the response file " + *options.resp;
       return {};
     }
     if (!taken.insert(canonical).second) {
@@ -90,6 +95,7 @@ std::vector<std::string> output_names(const command_line& options, std::string& 
   }
   if (!options.plot) return names;
   for (const std::string& output : names) {
+    if (output.empty()) continue;
     const std::string figure = figure_name(options, output);
     const std::string canonical = canonical_name(figure);
     if (inputs.contains(figure)) {

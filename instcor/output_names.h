@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "instcor/command_line.h"
+#include "instcor/trace_inputs.h"
 
 namespace instcor {
 
-// --output as given; DIR/NAME+SUFFIX with --outdir; TRACE+SUFFIX otherwise.
+// --output as given; DIR/NAME+SUFFIX with --outdir; TRACE+SUFFIX otherwise,
+// where TRACE is the SAC file the trace goes by (trace_inputs.h).
 std::string output_name(const command_line& options, const std::string& trace);
 
 // With --plot: DIR/OUTPUT-NAME.svg, after the output's file name.
@@ -19,8 +21,10 @@ std::string figure_name(const command_line& options, const std::string& output);
 // exist, else the same name once links and dot components are resolved.
 bool same_file(const std::string& a, const std::string& b);
 
-// The outputs of every trace, or an error text in `error`. Neither an
-// output nor a figure may be a trace or the response file of --resp.
-std::vector<std::string> output_names(const command_line& options, std::string& error);
+// The outputs of every trace, or an error text in `error`; empty for a
+// trace already known to fail, which writes none. Neither an output nor a
+// figure may be a trace or the response file of --resp.
+std::vector<std::string> output_names(const command_line& options, const std::vector<trace_input>& traces,
+                                      std::string& error);
 
 }  // namespace instcor

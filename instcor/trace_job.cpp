@@ -25,6 +25,7 @@
 #include "instcor/scratch_dir.h"
 #include "instcor/station_place.h"
 #include "instcor/transcript.h"
+#include "mseedio/miniseed.h"
 #include "posixio/error_words.h"
 #include "posixio/file_io.h"
 #include "posixio/replacement.h"
@@ -58,6 +59,18 @@ std::string describe_unreadable(int nerr) {
     case traceio::err_bad_npts: return "has an impossible NPTS";
     default: return "cannot be read (error " + std::to_string(nerr) + ")";
   }
+}
+
+// The channel of a miniSEED file, read again as its file is read.
+posixio::result<traceio::trace> read_channel(const std::string& file, const mseedio::channel_id& id) {
+  mseedio::miniseed_file m = mseedio::read_traces(file);
+  if (m.error != 0) return not_corrected(m.failure);
+  for (mseedio::channel_trace& c : m.channels)
+    if (c.id == id) {
+      if (!c.ok()) return not_corrected(c.failure);
+      return std::move(*c.trace);
+    }
+  return not_corrected("holds the channel no longer");
 }
 
 posixio::result<traceio::header> checked_header(const std::string& input) {
@@ -165,7 +178,7 @@ std::string answered_questions(const command_line& options, const trace_job& job
   };
   std::string text = freeform::format_line("instcor:");
   text += qa("give info level min (0) or max (1):", "1");
-  text += qa("give filename of input seismogram (SAC-format):", job.trace);
+  text += qa("give filename of input seismogram (SAC-format):", job.trace.name);
   text += qa("give filename of output seismogram (SAC-format):", job.output);
   text += qa("response filename:", resp);
   if (options.convolve) return text + qa("Would you like to convolve (1) or deconvolve (2):", "1");
@@ -257,39 +270,61 @@ class job_run {
     return posixio::done{};
   }
 
+  // The samples of the trace, known before it is read: NPTS of a SAC
+  // file, the count of a channel as its file was listed.
+  posixio::result<long long> samples_to_read(const regular_input& file) const {
+    if (job_.trace.channel) {
+      if (job_.trace.samples > capacity)
+        return not_corrected("holds " + std::to_string(job_.trace.samples) + " samples, more than the " +
+                             std::to_string(capacity) + " a correction takes");
+      return job_.trace.samples;
+    }
+    posixio::result<traceio::header> h = checked_header(file.path());
+    if (!h.ok()) return h.error();
+    return static_cast<long long>(h->integer(traceio::field::NPTS));
+  }
+
+  posixio::result<traceio::trace> read_input(const regular_input& file) const {
+    if (job_.trace.channel) return read_channel(file.path(), *job_.trace.channel);
+    traceio::outcome<traceio::trace> read = traceio::read_trace(file.path());
+    if (!read.ok()) return not_corrected(describe_unreadable(read.error()));
+    return std::move(*read);
+  }
+
   posixio::status correct_trace(trace_report& report) {
     std::error_code ec;
-    const fs::path input = fs::absolute(job_.trace, ec);
+    const fs::path input = fs::absolute(job_.trace.file, ec);
     if (ec) return not_corrected(describe_unreadable(traceio::err_no_such_file));
     const regular_input file(input.string());
     if (!file.opened()) return not_corrected(describe_unreadable(traceio::err_no_such_file));
     if (!file.regular()) return not_corrected("is not a regular file");
-    posixio::result<traceio::header> h = checked_header(file.path());
-    if (!h.ok()) return h.error();
-    const long long samples = h->integer(traceio::field::NPTS);
-    const long long need = working_set_bytes(samples);
-    if (!budget_.fits_alone(need)) return not_corrected(not_enough_memory(samples));
+    posixio::result<long long> counted = samples_to_read(file);
+    if (!counted.ok()) return counted.error();
+    const long long samples = *counted;
+    // A channel is read with every other channel of its file.
+    const long long need = working_set_bytes(samples, options_.plot.has_value()) + 4 * job_.trace.file_samples;
+    if (!budget_.fits_alone(need)) return not_corrected(not_enough_memory(samples, need));
     const admission admitted(budget_, need);
     try {
       return correct_admitted(input, file, report);
     } catch (const std::bad_alloc&) {
-      return not_corrected(not_enough_memory(samples));
+      return not_corrected(not_enough_memory(samples, need));
     }
   }
 
   posixio::status correct_admitted(const fs::path&, const regular_input& file, trace_report& report) {
-    traceio::outcome<traceio::trace> read = traceio::read_trace(file.path());
-    if (!read.ok()) return not_corrected(describe_unreadable(read.error()));
+    posixio::result<traceio::trace> read = read_input(file);
+    if (!read.ok()) return read.error();
     const traceio::header& h = read->header;
     if (!traceio::is_evenly_spaced(h)) return not_corrected("is not evenly sampled");
-    if (auto ok = check_time_axis(job_.trace, h.real(traceio::field::B), h.real(traceio::field::DELTA)); !ok.ok())
+    if (auto ok = check_time_axis(job_.trace.name, h.real(traceio::field::B), h.real(traceio::field::DELTA)); !ok.ok())
       return ok;
     if (auto ok = check_fields(h); !ok.ok()) return ok;
     const auto span = trace_span(*read);
     if (!span.ok()) return span.error();
     const response_lookup fallback(options_.resp);
     const response_lookup& lookup = options_.responses ? *options_.responses : fallback;
-    const located_response located = lookup.locate(job_.trace, h, span->first, span->second);
+    const located_response located = lookup.locate(job_.trace.file, h, span->first, span->second);
     // The evalresp route is told the file and lets evalresp choose in it;
     // only a directory needs the choice made here.
     if (!located.found && (!options_.evalresp || located.file.empty())) return not_corrected(located.error);
@@ -320,7 +355,7 @@ class job_run {
         options_.evalresp && located.found ? located.found->warnings : std::vector<std::string>{});
     correction_request request = options_.correction;
     request.trace = std::move(*read);
-    request.trace_name = job_.trace;
+    request.trace_name = job_.trace.name;
     request.response = &response;
     request.response_file = resp_name;
     request.scratch_directory = scratch_ + "/";

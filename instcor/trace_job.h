@@ -8,11 +8,12 @@
 
 #include "instcor/command_line.h"
 #include "instcor/memory_budget.h"
+#include "instcor/trace_inputs.h"
 
 namespace instcor {
 
 struct trace_job {
-  std::string trace;    // as named on the command line
+  const trace_input& trace;  // as the command line names it
   std::string output;   // where its output goes
   std::string kept;     // with --keep-scratch: its scratch directory, kept
 };

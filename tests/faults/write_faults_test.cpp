@@ -59,6 +59,9 @@ struct writer {
   program which;
   const char* file;     // the user file, relative to the working directory
   const char* message;  // its own, beside the trace-file layer's "ERROR <number>"
+  // Under the file-size limit, where it differs: instcor's first file over
+  // the limit is its trace spectrum in /tmp.
+  const char* message_over_the_limit = nullptr;
 };
 void PrintTo(const writer& w, std::ostream* os) { *os << w.what; }
 
@@ -67,7 +70,7 @@ const writer writers[] = {
      "epistamp: faulty/a.sac: not stamped: write failed"},
     {"SacWriteOver", program::sac, "faulty/a.sac", "cannot write faulty/a.sac (error "},
     {"InstcorOutput", program::instcor, "faulty/out.sac",
-     "instcor: output file faulty/out.sac not written"},
+     "instcor: output file faulty/out.sac not written", "instcor: the scratch file /tmp/specd."},
 };
 
 struct fault_case {
@@ -152,6 +155,7 @@ class WriteFault : public InstcorRun,
     instcor_test::trace(ramp(2048), 0.05f).write(in_work("in.sac"));
     o.input = "0\nin.sac\nfaulty/out.sac\nRESP.IU.ANMO..BHZ\n1\n";
     o.set_env.push_back({"USER", user});
+    o.set_env.push_back({"XDG_RUNTIME_DIR", runtime});
     o.set_env.push_back({"PATH", bin + ":/usr/bin:/bin"});
     return ts::run_program(INSTCOR_BIN, o);
   }
@@ -174,7 +178,10 @@ TEST_P(WriteFault, FailsWithItsMessagesAndKeepsTheOldFileWhole) {
 
   EXPECT_EQ(r.status, 1) << r.out << r.err;
   const std::string said = r.out + r.err;
-  EXPECT_NE(said.find(program_run().message), std::string::npos) << said;
+  const char* message = injected().kind == fault::file_size_limit && program_run().message_over_the_limit
+                            ? program_run().message_over_the_limit
+                            : program_run().message;
+  EXPECT_NE(said.find(message), std::string::npos) << said;
   EXPECT_NE(r.err.find("ERROR " + std::to_string(injected().error_number)), std::string::npos)
       << r.err;
   EXPECT_EQ(ts::read_file(in_work(program_run().file)), old_bytes_);

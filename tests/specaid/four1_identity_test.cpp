@@ -75,8 +75,9 @@ TEST_P(Four1Identity, FastEqualsReferenceBitForBit) {
       const std::size_t bytes = sizeof(cfloat) * reference.size();
       EXPECT_EQ(std::memcmp(fast.data(), reference.data(), bytes), 0);
       EXPECT_EQ(std::memcmp(narrow.data(), reference.data(), bytes), 0) << "128-bit vectors";
-      if (specaid::has_avx())
+      if (specaid::has_avx()) {
         EXPECT_EQ(std::memcmp(middle.data(), reference.data(), bytes), 0) << "256-bit vectors";
+      }
     }
   }
 }
