@@ -184,7 +184,7 @@ class route {
       };
     const response_moment moment = moment_of(query_.time);
     const std::string location = id_part(query_.channel.location);
-    return {
+    std::vector<std::string> command = {
         "evalresp",
         id_part(query_.channel.station),
         id_part(query_.channel.channel),
@@ -197,8 +197,11 @@ class route {
         "-n", id_part(query_.channel.network),
         "-l", location.empty() ? std::string("--") : location,
         "-t", moment.time_of_day,
-        "-f", resp,
     };
+    if (selection_.stationxml) command.push_back("-x");
+    command.push_back("-f");
+    command.push_back(resp);
+    return command;
   }
 
   posixio::status evaluate(const freeform::fixed_text<70>& spectrum) {

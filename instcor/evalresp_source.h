@@ -22,6 +22,8 @@ struct evalresp_selection {
   // The response file as the user names it, in place of the name evalresp
   // is given in every message; empty to keep that name.
   std::string shown_file;
+  // The file is a StationXML document: evalresp is told so (-x).
+  bool stationxml = false;
 };
 
 class child_registry;

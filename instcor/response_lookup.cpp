@@ -1,5 +1,6 @@
 #include "instcor/response_lookup.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <new>
 #include <stdexcept>
@@ -7,6 +8,7 @@
 
 #include "instcor/regular_input.h"
 #include "standins/evalresp/response_error.h"
+#include "standins/evalresp/stationxml_reader.h"
 
 namespace instcor {
 
@@ -49,6 +51,18 @@ located_response find_in(const er::response_index& index, const std::string& fil
 }
 
 }  // namespace
+
+bool is_stationxml(const std::string& file) {
+  regular_input input(file);
+  if (!input.regular()) return false;
+  std::FILE* in = std::fopen(input.path().c_str(), "rb");
+  if (in == nullptr) return false;
+  // Enough for a byte-order mark, blanks and comments before the root.
+  std::string head(1 << 16, '\0');
+  head.resize(std::fread(head.data(), 1, head.size(), in));
+  std::fclose(in);
+  return er::looks_like_stationxml(head);
+}
 
 std::string default_response_name(const traceio::header& h) {
   using traceio::field;

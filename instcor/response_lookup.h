@@ -43,6 +43,9 @@ class response_lookup {
   std::string index_error_;
 };
 
+// The file begins like a StationXML document.
+bool is_stationxml(const std::string& file);
+
 // "RESP." + NET.STA.LOC.CHA of the trace, without trailing blanks; an
 // undefined field is empty.
 std::string default_response_name(const traceio::header& h);

@@ -346,7 +346,8 @@ class job_run {
     }
     log_.out(answered_questions(options_, job_, resp_name));
 
-    const evalresp_source evalresp(scratch_, true, &guard_, {true, located.file});
+    const evalresp_source evalresp(scratch_, true, &guard_,
+                                   {true, located.file, options_.evalresp && is_stationxml(located.file)});
     std::optional<in_process_source> in_process;
     if (!options_.evalresp) in_process.emplace(*located.found);
     // The evaluation in the process gives the finding's warnings itself.
