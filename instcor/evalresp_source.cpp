@@ -194,10 +194,12 @@ class route {
         freeform::format_real(query_.fmax),
         freeform::format_int(query_.bins),
         "-u", "vel", "-s", "lin", "-r", "cs",
-        "-n", id_part(query_.channel.network),
         "-l", location.empty() ? std::string("--") : location,
         "-t", moment.time_of_day,
     };
+    // Without a network code any network's channel of the station will do.
+    if (const std::string network = id_part(query_.channel.network); !network.empty())
+      command.insert(command.end(), {"-n", network});
     if (selection_.stationxml) command.push_back("-x");
     command.push_back("-f");
     command.push_back(resp);

@@ -341,6 +341,10 @@ class job_run {
     std::string resp_name = located.file;
     if (options_.evalresp) {
       resp_name = response_link_name(h);
+      // evalresp names its spectrum by the channel it found: for a trace
+      // that names no network, by the network of the response.
+      if (located.found && default_response_name(h).starts_with("RESP.."))
+        resp_name = "RESP." + located.found->epoch.network + resp_name.substr(5);
       if (auto ok = link_into_scratch(scratch_, located.file, resp_name); !ok.ok())
         return ok;
     }

@@ -190,6 +190,17 @@ TEST_F(Responses, LongTracesGiveTheSameBytesOnBothRoutes) {
   expect_same_on_both_routes({"-u", "m/s2", "-b", "0.002,0.005,1,2", "-j", "1"}, traces);
 }
 
+// Older files name no network: the station's channel is found in whatever
+// network holds it, on both routes, and corrected alike.
+TEST_F(Responses, ATraceThatNamesNoNetworkFindsItsStationsResponse) {
+  ts::write_file(work + "/RESP.IU.COLA.00.BHZ", ts::read_file(bundled("RESP.IU.COLA.00.BHZ")));
+  auto t = trace(cosines({{1000.0, 0.05, 0.3}, {300.0, 1.3, 0.7}}, 4096, delta), delta, "COLA", "BHZ");
+  t.text(ts::textpos::KHOLE, "00");
+  t.reference_time(2013, 144, 5, 40, 9, 0);
+  t.write(data + "/nonet");
+  expect_same_on_both_routes({"-u", "nm", "-b", "0.002,0.005,1,2", "-r", "RESP.IU.COLA.00.BHZ"}, {"data/nonet"});
+}
+
 TEST_F(Responses, ResponseListsOfEitherRowFormGiveOneOutputOnBothRoutes) {
   const std::vector<resptext::list_entry> rows = {
       {0.05, 1400, -10}, {0.2, 1500, -3}, {1.0, 1500, 0}, {4.0, 1450, 8}, {10.0, 1300, 25}};
