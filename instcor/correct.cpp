@@ -51,10 +51,12 @@ std::string field_text(const traceio::header& h, traceio::field f) {
 // Everything one correction holds while it runs.
 class correction {
  public:
-  explicit correction(const correction_request& request)
+  // taken: the trace's samples when the caller hands them over, else empty.
+  correction(const correction_request& request, std::vector<float> taken)
       : request_(request),
+        taken_(std::move(taken)),
         header_(request.trace.header),
-        npts_(static_cast<int>(request.trace.samples.size())),
+        npts_(static_cast<int>(taken_.empty() ? request.trace.samples.size() : taken_.size())),
         samples_read_(npts_),
         begin_(header_.real(traceio::field::B)),
         delta_(header_.real(traceio::field::DELTA)),
@@ -84,14 +86,16 @@ class correction {
   }
 
   // A scratch spectrum that cannot be written is reported and the run goes on.
-  void write_scratch(std::string_view prefix, int count, float interval) {
+  void write_scratch(std::string_view prefix, const float* amplitudes, int count, float interval) {
     const std::string path = scratch_path(prefix);
     const int nerr = traceio::write_trace(path, traceio::fresh_trace_header(count, 0.0f, interval),
-                                          {a_.x, static_cast<std::size_t>(count)}, {},
+                                          {amplitudes, static_cast<std::size_t>(count)}, {},
                                           posixio::replace_mode::scratch);
     if (nerr != 0) show_error(traceio::error_line(nerr, path));
   }
 
+  float* take_trace();
+  float* output_array();
   posixio::status transform_trace();
   posixio::status retrieve_response();
   void response_in_unit();
@@ -103,10 +107,13 @@ class correction {
   void make_output();
   posixio::status write_output();
   posixio::status draw_figure(const float automatic[4]);
+  void keep_result_amplitudes();
   void write_result_scratch();
+  bool spectra_written() const { return request_.write_amplitude_spectra; }
   response_query query() const;
 
   const correction_request& request_;
+  std::vector<float> taken_;
   traceio::header header_;
   int npts_;
   int samples_read_;
@@ -115,6 +122,7 @@ class correction {
   correction_direction direction_;
   output_unit unit_;
   work_arrays a_;
+  std::vector<float> result_amplitudes_;
   int nfft_ = 0;
   float df_ = 0;
   int nhalf_ = 0;
@@ -127,19 +135,42 @@ class correction {
   int written_ = 0;
 };
 
+// The trace is read into the spectrum's own storage, which the forward
+// transform reads before it writes the spectrum there; samples handed over
+// are released at once.
+float* correction::take_trace() {
+  float* x = a_.spectrum_storage();
+  const std::vector<float>& samples = taken_.empty() ? request_.trace.samples : taken_;
+  std::copy(samples.begin(), samples.end(), x);
+  taken_ = std::vector<float>();
+  return x;
+}
+
+// Made when first needed, after the forward transform.
+float* correction::output_array() {
+  a_.x.resize(static_cast<std::size_t>(a_.length));
+  return a_.x.data();
+}
+
 posixio::status correction::transform_trace() {
-  std::copy(request_.trace.samples.begin(), request_.trace.samples.end(), a_.x);
+  float* x = take_trace();
   float sum = 0.0f;
-  for (int k = 0; k < npts_; ++k) sum += a_.x[k];
+  for (int k = 0; k < npts_; ++k) sum += x[k];
   const float mean = sum / static_cast<float>(npts_);
-  for (int k = 0; k < npts_; ++k) a_.x[k] -= mean;
+  for (int k = 0; k < npts_; ++k) x[k] -= mean;
 
   const int direction = -1;
-  if (auto done = specaid::fft(a_.length, a_.x, npts_, delta_, direction, a_.spectrum, nfft_, df_, cmplt_, a_.dum);
+  a_.work = complex_array(a_.length);
+  if (auto done = specaid::fft(a_.length, x, npts_, delta_, direction, a_.spectrum.data(), nfft_, df_, cmplt_,
+                               a_.work.data());
       !done.ok())
     return done;
-  for (int k = 0; k < nfft_; ++k) a_.x[k] = std::abs(a_.spectrum[k]);
-  write_scratch(trace_spectrum, nfft_, df_);
+  a_.work.reset();
+  if (spectra_written()) {
+    float* amplitudes = output_array();
+    for (int k = 0; k < nfft_; ++k) amplitudes[k] = std::abs(a_.spectrum.data()[k]);
+    write_scratch(trace_spectrum, amplitudes, nfft_, df_);
+  }
   nhalf_ = nfft_ / 2 + 1;
   fmax_ = df_ * static_cast<float>(nhalf_ - 1);
   return posixio::done{};
@@ -167,7 +198,7 @@ posixio::status correction::retrieve_response() {
   if (got->r.size() != static_cast<std::size_t>(nhalf_))
     return failed("instcor: the response came at " + std::to_string(got->r.size()) + " bins, not " +
                   std::to_string(nhalf_));
-  std::copy(got->r.begin(), got->r.end(), a_.r);
+  a_.r = std::move(got->r);
   for (std::string& w : got->warnings) warnings_.push_back(std::move(w));
   return posixio::done{};
 }
@@ -179,21 +210,25 @@ void correction::response_in_unit() {
 }
 
 void correction::write_response_scratch() {
-  for (int k = 0; k < nfft_; ++k) a_.x[k] = k < nhalf_ ? std::abs(a_.r[k]) : 0.0f;
-  write_scratch(response_spectrum, nfft_, df_);
+  if (!spectra_written()) return;
+  float* x = output_array();
+  for (int k = 0; k < nfft_; ++k) x[k] = k < nhalf_ ? std::abs(a_.r[k]) : 0.0f;
+  write_scratch(response_spectrum, x, nfft_, df_);
 }
 
 // The data spectrum is differentiated once, then the velocity response applied.
 void correction::convolve_spectrum() {
+  cfloat* spectrum = a_.spectrum.data();
   for (int k = 1; k < nhalf_; ++k) {
-    a_.spectrum[k] = a_.spectrum[k] * cfloat(0.0f, omega(k, df_));
-    a_.spectrum[k] = a_.spectrum[k] * a_.r[k];
+    spectrum[k] = spectrum[k] * cfloat(0.0f, omega(k, df_));
+    spectrum[k] = spectrum[k] * a_.r[k];
   }
 }
 
 // An acceleration is the corrected velocity differentiated once more.
 void correction::differentiate_spectrum() {
-  for (int k = 0; k < nhalf_; ++k) a_.spectrum[k] = a_.spectrum[k] * cfloat(0.0f, omega(k, df_));
+  cfloat* spectrum = a_.spectrum.data();
+  for (int k = 0; k < nhalf_; ++k) spectrum[k] = spectrum[k] * cfloat(0.0f, omega(k, df_));
 }
 
 void correction::deconvolve(const float automatic[4]) {
@@ -213,14 +248,15 @@ void correction::deconvolve(const float automatic[4]) {
     say("tapered filter between ", bin_frequency(edges_[0], df_));
     say("and ", bin_frequency(edges_[3], df_), " Hz");
   }
-  const int undivided = deconvolve_band(nhalf_, a_.r, a_.spectrum, edges_);
+  const int undivided = deconvolve_band(nhalf_, a_.r.data(), a_.spectrum.data(), edges_);
   for (int i = 0; i < undivided; ++i) show(unreliable_edges_warning());
   if (motion_of(unit_) == ground_motion::acceleration) differentiate_spectrum();
 }
 
 // The negative frequencies of a real trace: conjugates of the positive ones.
 void correction::complete_spectrum() {
-  for (int k = nhalf_; k < nfft_; ++k) a_.spectrum[k] = std::conj(a_.spectrum[nfft_ - k]);
+  cfloat* spectrum = a_.spectrum.data();
+  for (int k = nhalf_; k < nfft_; ++k) spectrum[k] = std::conj(spectrum[nfft_ - k]);
 }
 
 const char* dependent_unit(output_unit unit, bool nano) {
@@ -260,7 +296,7 @@ void correction::make_output() {
 
 posixio::status correction::write_output() {
   if (request_.output_path.empty()) return posixio::done{};
-  const int nerr = traceio::write_trace(request_.output_path, header_, {a_.x, static_cast<std::size_t>(written_)},
+  const int nerr = traceio::write_trace(request_.output_path, header_, {a_.x.data(), static_cast<std::size_t>(written_)},
                                         {}, posixio::replace_mode::fresh_file);
   if (nerr == 0) return posixio::done{};
   show_error(traceio::error_line(nerr, request_.output_path));
@@ -274,28 +310,37 @@ posixio::status correction::draw_figure(const float automatic[4]) {
                              delta_,
                              unit_,
                              request_.trace.samples,
-                             {a_.r, static_cast<std::size_t>(nhalf_)},
+                             {a_.r.data(), static_cast<std::size_t>(nhalf_)},
                              df_,
                              automatic,
                              T_,
-                             {a_.x, static_cast<std::size_t>(written_)}};
+                             {a_.x.data(), static_cast<std::size_t>(written_)}};
   if (write_correction_figure(request_.figure_path, view)) return posixio::done{};
   return failed("instcor: cannot write the figure " + request_.figure_name);
 }
 
-// Above the Nyquist bin the completed spectrum holds the conjugates of the
+// Taken before the inverse transform, which works in the spectrum. Above
+// the Nyquist bin the completed spectrum holds the conjugates of the
 // positive frequencies, whose amplitudes are the same: they are taken over
 // rather than computed again. One that is not a number is computed again,
 // since its sign may differ.
-void correction::write_result_scratch() {
+void correction::keep_result_amplitudes() {
+  if (!spectra_written()) return;
   const float s = !nano() ? 1.0f : direction_ == correction_direction::convolve ? 1e-9f : 1e9f;
-  for (int k = 0; k < nhalf_; ++k) a_.x[k] = std::abs(a_.spectrum[k]);
+  const cfloat* spectrum = a_.spectrum.data();
+  result_amplitudes_.resize(static_cast<std::size_t>(nfft_));
+  float* a = result_amplitudes_.data();
+  for (int k = 0; k < nhalf_; ++k) a[k] = std::abs(spectrum[k]);
   for (int k = nhalf_; k < nfft_; ++k) {
-    const float mirrored = a_.x[nfft_ - k];
-    a_.x[k] = std::isnan(mirrored) ? std::abs(a_.spectrum[k]) : mirrored;
+    const float mirrored = a[nfft_ - k];
+    a[k] = std::isnan(mirrored) ? std::abs(spectrum[k]) : mirrored;
   }
-  for (int k = 0; k < nfft_; ++k) a_.x[k] = a_.x[k] * s;
-  write_scratch(result_spectrum, nfft_, df_);
+  for (int k = 0; k < nfft_; ++k) a[k] = a[k] * s;
+}
+
+void correction::write_result_scratch() {
+  if (!spectra_written()) return;
+  write_scratch(result_spectrum, result_amplitudes_.data(), nfft_, df_);
 }
 
 correction_outcome correction::run() {
@@ -310,7 +355,7 @@ correction_outcome correction::run() {
   if (direction_ == correction_direction::deconvolve) {
     option_ = request_.questions != nullptr ? request_.questions->band_option()
                                             : request_.band ? 3 : automatic_band_option;
-    const int suspect = automatic_edges(nhalf_, a_.r, edges_);
+    const int suspect = automatic_edges(nhalf_, a_.r.data(), edges_);
     for (int i = 0; i < suspect; ++i) show(unreliable_edges_warning());
     // A band used as it stands deserves a word outside the transcript.
     if (suspect > 0 && option_ == automatic_band_option)
@@ -324,15 +369,20 @@ correction_outcome correction::run() {
     for (int i = 0; i < 4; ++i) automatic[i] = T_[i];
   }
 
-  a_.spectrum[0] = cfloat(0.0f, 0.0f);
+  a_.spectrum.data()[0] = cfloat(0.0f, 0.0f);
   if (direction_ == correction_direction::convolve)
     convolve_spectrum();
   else
     deconvolve(automatic);
 
+  // The figure is the only reader of the response from here on.
+  if (request_.figure_path.empty()) a_.r = std::vector<cfloat>();
+
   complete_spectrum();
+  keep_result_amplitudes();
   const int direction = 1;
-  if (auto done = specaid::fft(a_.length, a_.x, npts_, delta_, direction, a_.spectrum, nfft_, df_, cmplt_, a_.dum);
+  if (auto done = specaid::fft(a_.length, output_array(), npts_, delta_, direction, a_.spectrum.data(), nfft_, df_,
+                               cmplt_, a_.spectrum.data());
       !done.ok())
     return done.error();
 
@@ -344,7 +394,8 @@ correction_outcome correction::run() {
 
   correction_result result;
   result.output.header = header_;
-  result.output.samples.assign(a_.x, a_.x + written_);
+  a_.x.resize(static_cast<std::size_t>(written_));
+  result.output.samples = std::move(a_.x);
   for (float v : result.output.samples) result.peak = std::max(result.peak, std::abs(v));
   if (direction_ == correction_direction::deconvolve)
     for (int i = 0; i < 4; ++i) result.band[static_cast<std::size_t>(i)] = T_[i];
@@ -377,16 +428,30 @@ long long working_set_bytes(long long samples) {
   return arrays + 4 * samples + 8 * (n / 2 + 1) + 4 * n;
 }
 
-correction_outcome correct(const correction_request& request) {
-  const long long samples = static_cast<long long>(request.trace.samples.size());
+namespace {
+
+correction_outcome correct_samples(const correction_request& request, std::vector<float> taken) {
+  const long long samples = static_cast<long long>(taken.empty() ? request.trace.samples.size() : taken.size());
   if (samples > capacity)
     return failed("instcor: " + request.trace_name + " holds " + std::to_string(samples) + " samples, more than the " +
                   std::to_string(capacity) + " a correction takes");
   try {
-    return correction(request).run();
+    return correction(request, std::move(taken)).run();
   } catch (const std::bad_alloc&) {
     return failed("instcor: " + not_enough_memory(samples));
   }
+}
+
+}  // namespace
+
+correction_outcome correct(const correction_request& request) { return correct_samples(request, {}); }
+
+// The figure shows the input as read, so its samples stay with the request.
+correction_outcome correct(correction_request&& request) {
+  if (!request.figure_path.empty()) return correct_samples(request, {});
+  std::vector<float> taken = std::move(request.trace.samples);
+  request.trace.samples.clear();
+  return correct_samples(request, std::move(taken));
 }
 
 }  // namespace instcor

@@ -273,9 +273,10 @@ class job_run {
       request.figure_name = figure_name(options_, job_.output);
       request.figure_path = fs::absolute(request.figure_name).string();
     }
+    request.write_amplitude_spectra = options_.keep_scratch.has_value();
     request.level = verbosity::full;
     request.log = &log_;
-    correction_outcome corrected = correct(request);
+    correction_outcome corrected = correct(std::move(request));
     if (!corrected.ok()) return corrected.error();
 
     const traceio::trace& out = corrected->output;
