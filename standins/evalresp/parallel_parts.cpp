@@ -1,5 +1,7 @@
 #include "standins/evalresp/parallel_parts.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <thread>
@@ -14,10 +16,17 @@ constexpr std::size_t smallest_part = 1 << 16;
 // The machine is shared with the other traces of a run.
 constexpr std::size_t most_parts = 8;
 
+// The processors this process may run on, which a pinned run limits.
+std::size_t usable_processors() {
+  cpu_set_t set;
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<std::size_t>(std::max(1, CPU_COUNT(&set)));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
 }  // namespace
 
 std::size_t part_count(std::size_t count) {
-  const std::size_t processors = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t processors = usable_processors();
   return std::max<std::size_t>(1, std::min({count / smallest_part, processors, most_parts}));
 }
 
