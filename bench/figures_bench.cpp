@@ -47,32 +47,33 @@ BENCHMARK(figure_of_a_day)->Unit(benchmark::kMillisecond);
 
 constexpr std::size_t day_bins = (1u << 23) + 1;
 
-figures::correction_figure_input correction_of_a_day() {
-  figures::correction_figure_input in;
-  in.identity.network = "XX";
-  in.identity.station = "DAY";
-  in.delta = 0.01f;
-  in.raw_counts = day_long_record();
-  in.corrected = in.raw_counts;
-  in.corrected_unit = "nm/s";
-  in.df = 1.0f / (2 * (day_bins - 1) * 0.01f);
-  in.response_amplitude.assign(day_bins, 1.5e9f);
-  in.response_unit = "counts/(m/s)";
-  in.band_edges = {0.002f, 0.005f, 10.0f, 20.0f};
-  return in;
+// A day at 100 samples/s as a correction hands it to the figure: both
+// traces, both spectra, the response's amplitude and phase on 2^23 + 1 bins.
+figures::correction_figure_data correction_of_a_day() {
+  figures::correction_figure_data d;
+  d.identity.network = "XX";
+  d.identity.station = "DAY";
+  d.delta = 0.01f;
+  d.raw = day_long_record();
+  d.corrected = d.raw;
+  d.corrected_unit = "nm/s";
+  d.df = 1.0f / (2 * (day_bins - 1) * 0.01f);
+  d.raw_spectrum.assign(day_bins, 3.0e4f);
+  d.raw_spectrum_unit = "counts/Hz";
+  d.corrected_spectrum.assign(day_bins, 2.0e-5f);
+  d.corrected_spectrum_unit = "nm/s/Hz";
+  d.response_amplitude.assign(day_bins, 1.5e9f);
+  d.response_unit = "counts/(m/s)";
+  d.response_phase.assign(day_bins, -90.0f);
+  d.band = {0.002f, 0.005f, 10.0f, 20.0f};
+  d.automatic_band = d.band;
+  return d;
 }
 
 void correction_figure_of_a_day(benchmark::State& state) {
-  figures::correction_figure_data d = figures::figure_data_of(correction_of_a_day());
-  d.response_phase.assign(day_bins, -90.0f);
+  const figures::correction_figure_data d = correction_of_a_day();
   for (auto _ : state) benchmark::DoNotOptimize(figures::compose_correction_figure(d));
 }
 BENCHMARK(correction_figure_of_a_day)->Unit(benchmark::kMillisecond);
-
-void correction_figure_of_a_day_with_its_spectra(benchmark::State& state) {
-  figures::correction_figure_input in = correction_of_a_day();
-  for (auto _ : state) benchmark::DoNotOptimize(figures::compose_correction_figure(in));
-}
-BENCHMARK(correction_figure_of_a_day_with_its_spectra)->Unit(benchmark::kMillisecond);
 
 }  // namespace

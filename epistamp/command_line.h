@@ -5,7 +5,7 @@
 #include <variant>
 #include <vector>
 
-#include "posixio/exit_status.h"
+#include "posixio/failure.h"
 
 namespace epistamp {
 

@@ -88,7 +88,7 @@ posixio::run_end stamping_run(int argc, char** argv) {
   // The message file is read once, before the workers share it.
   if (!names.empty()) {
     if (posixio::status loaded = traceio::load_messages(); !loaded.ok())
-      return {loaded.error().status, loaded.error().message, {}};
+      return loaded.error();
   }
   rewrite_batches rewrites(event, origin, log);
   for (const std::string& name : names) rewrites.add(name);

@@ -1,7 +1,7 @@
 #pragma once
 // One run of epistamp: read the event, log the run, stamp every trace file
 // named on the command line and write it back in place.
-#include "posixio/exit_status.h"
+#include "posixio/failure.h"
 
 namespace epistamp {
 

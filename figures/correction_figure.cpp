@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "figures/amplitude_spectrum.h"
 #include "figures/band_taper.h"
 #include "figures/correction_layout.h"
 #include "figures/figure_file.h"
@@ -227,21 +226,6 @@ void draw_band_legend(svg_document& svg, const correction_figure_data& d, const 
   draw_legend(svg, style.right_column_left + style.right_column_width, style.title_band - 16, items, style);
 }
 
-bool all_zero(const std::array<float, 4>& band) {
-  return std::all_of(band.begin(), band.end(), [](float f) { return f == 0.0f; });
-}
-
-ground_quantity quantity_of(const correction_figure_input& in) {
-  if (in.response_unit == "counts/m") return ground_quantity::displacement;
-  const std::string& u = in.corrected_unit;
-  if (u.ends_with("/s²") || u.ends_with("/s^2") || u.ends_with("/s2")) return ground_quantity::acceleration;
-  return ground_quantity::velocity;
-}
-
-std::string per_hertz(const std::string& unit) {
-  return unit.empty() ? std::string() : unit + "/Hz";
-}
-
 }  // namespace
 
 std::string compose_correction_figure(const correction_figure_data& d, const figure_style& style) {
@@ -263,31 +247,6 @@ std::string compose_correction_figure(const correction_figure_data& d, const fig
 
 bool write_correction_figure(const correction_figure_data& data, const std::string& path) {
   return write_figure(path, compose_correction_figure(data));
-}
-
-correction_figure_data figure_data_of(correction_figure_input in) {
-  correction_figure_data d;
-  d.quantity = quantity_of(in);
-  d.identity = std::move(in.identity);
-  d.begin = in.begin;
-  d.delta = in.delta;
-  d.df = in.df;
-  d.raw_spectrum = amplitude_spectrum(in.raw_counts, in.delta, in.response_amplitude.size());
-  d.raw_spectrum_unit = "counts/Hz";
-  d.corrected_spectrum = amplitude_spectrum(in.corrected, in.delta, in.response_amplitude.size());
-  d.corrected_spectrum_unit = per_hertz(in.corrected_unit);
-  d.raw = std::move(in.raw_counts);
-  d.corrected = std::move(in.corrected);
-  d.corrected_unit = std::move(in.corrected_unit);
-  d.response_amplitude = std::move(in.response_amplitude);
-  d.response_unit = std::move(in.response_unit);
-  d.band = in.band_edges;
-  if (!all_zero(in.automatic_band)) d.automatic_band = in.automatic_band;
-  return d;
-}
-
-std::string compose_correction_figure(correction_figure_input in, const figure_style& style) {
-  return compose_correction_figure(figure_data_of(std::move(in)), style);
 }
 
 }  // namespace figures

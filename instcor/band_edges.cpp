@@ -10,8 +10,8 @@
 #include "freeform/output.h"
 #include "freeform/stop.h"
 #include "instcor/band_edges.h"
-#include "instcor/outside_program.h"
 #include "instcor/run.h"
+#include "instcor/scratch_guard.h"
 #include "posixio/replace_file.h"
 #include "traceio/sac.h"
 
@@ -116,10 +116,21 @@ int automatic_edges(int nhalf, const cfloat* r, int edges[4]) {
   return unreliable_count(edges, kmax);
 }
 
+namespace {
+
+constexpr std::string_view not_well_behaved = "response function is not well-behaved.";
+constexpr std::string_view not_reliable = "edges found are not reliable.";
+constexpr std::string_view bottom_width = "need a larger bottom-width for taper.";
+constexpr std::string_view top_width = "need a larger top-width for taper.";
+
+}  // namespace
+
 std::string unreliable_edges_warning() {
-  return freeform::format_line() + freeform::format_line("response function is not well-behaved.") +
-         freeform::format_line("edges found are not reliable.") + freeform::format_line();
+  return freeform::format_line() + freeform::format_line(not_well_behaved) + freeform::format_line(not_reliable) +
+         freeform::format_line();
 }
+
+std::string unreliable_edges_words() { return std::string(not_well_behaved) + " " + std::string(not_reliable); }
 
 void filtering_explanation(bool full) {
   if (full)
@@ -214,12 +225,19 @@ std::string picking_commands(const freeform::fixed_text<8>& user, float df, int 
   return text;
 }
 
+// A scratch file refused stops the picking, and with it the dialogue.
+void stop_unless(const posixio::status& checked) {
+  if (!checked.ok()) throw posixio::run_ended{checked.error()};
+}
+
 // A scratch file, made again by every picking run.
 void write_command_file(const scratch_name& name, const std::string& commands) {
   const std::string path(name.trimmed());
+  stop_unless(clear_scratch_name(path));
   if (posixio::replace_file(path, commands, posixio::replace_mode::scratch) !=
       posixio::replace_result::ok)
     freeform::input_error("input error: cannot create the sac command file " + path);
+  stop_unless(check_scratch_written(path, true));
 }
 
 void explain_picking() {
@@ -239,6 +257,7 @@ void read_picks(const freeform::fixed_text<8>& user, float T[4]) {
   float begin = 0.0f;
   float interval = 0.0f;
   int nerr = 0;
+  stop_unless(check_scratch_ours(std::string(scratch_file(trace_spectrum_prefix, user).trimmed())));
   traceio::rsac1(scratch_file(trace_spectrum_prefix, user).view(), sample, count, begin, interval, 1,
              nerr);
   static constexpr const char* picks[4] = {"T0", "T1", "T2", "T3"};
@@ -257,7 +276,7 @@ void chooseedges(const freeform::fixed_text<8>& user, float df, int nhalf, int e
 
   const freeform::fixed_text<28> command_line("sac " + command_file.str());
   freeform::say(command_line);
-  run_outside_program({"sac", std::string(command_file.trimmed())});
+  run_program_on_scratch({"sac", std::string(command_file.trimmed())});
 
   read_picks(user, T);
   check_order(T);
@@ -269,9 +288,12 @@ void chooseedges(const freeform::fixed_text<8>& user, float df, int nhalf, int e
 namespace {
 
 // Each taper should span at least a fifth of its clean edge frequency.
+bool bottom_taper_narrow(const float T[4]) { return T[0] > 0.8f * T[1]; }
+bool top_taper_narrow(const float T[4]) { return 1.2f * T[2] > T[3]; }
+
 void check_taper_widths(const float T[4]) {
-  if (T[0] > 0.8f * T[1]) freeform::say("need a larger bottom-width for taper.");
-  if (1.2f * T[2] > T[3]) freeform::say("need a larger top-width for taper.");
+  if (bottom_taper_narrow(T)) freeform::say(bottom_width);
+  if (top_taper_narrow(T)) freeform::say(top_width);
 }
 
 }  // namespace
@@ -279,11 +301,19 @@ void check_taper_widths(const float T[4]) {
 std::string typed_band_remarks(const float T[4]) {
   std::string text;
   if (T[0] > T[1]) text += unreliable_edges_warning();
-  if (T[0] > 0.8f * T[1]) text += freeform::format_line("need a larger bottom-width for taper.");
-  if (1.2f * T[2] > T[3]) text += freeform::format_line("need a larger top-width for taper.");
+  if (bottom_taper_narrow(T)) text += freeform::format_line(bottom_width);
+  if (top_taper_narrow(T)) text += freeform::format_line(top_width);
   if (T[2] > T[3]) text += unreliable_edges_warning();
   if (T[1] >= T[2]) text += unreliable_edges_warning();
   return text;
+}
+
+std::vector<std::string> typed_band_warnings(const float T[4]) {
+  std::vector<std::string> lines;
+  if (T[0] > T[1] || T[2] > T[3] || T[1] >= T[2]) lines.push_back(unreliable_edges_words());
+  if (bottom_taper_narrow(T)) lines.emplace_back(bottom_width);
+  if (top_taper_narrow(T)) lines.emplace_back(top_width);
+  return lines;
 }
 
 void readedges(float df, int nhalf, int edges[4], float T[4]) {

@@ -4,6 +4,7 @@
 // in full, k0..k1-1 and k2+1..k3 tapered, the rest set to zero. T holds the
 // same band as four frequencies T0..T3 in Hz.
 #include <string>
+#include <vector>
 
 #include "freeform/fixed_text.h"
 #include "specaid/specaid.h"
@@ -48,6 +49,8 @@ void check_order(const float T[4], void (*between)(const float T[4]) = nullptr);
 // The same checks of typed edges as text: the warnings of prerr and the
 // taper width words, in the order readedges writes them.
 std::string typed_band_remarks(const float T[4]);
+// The same remarks one line each, as the command line shows them as warnings.
+std::vector<std::string> typed_band_warnings(const float T[4]);
 
 // Frequencies to bins: lower edges up to the first bin at or above their
 // frequency, upper edges down to the last bin at or below. Every bin is
@@ -65,5 +68,7 @@ int deconvolve_band(int nhalf, const cfloat* r, cfloat* spectrum, const int edge
 
 // The text of one prerr warning.
 std::string unreliable_edges_warning();
+// The same words on one line.
+std::string unreliable_edges_words();
 
 }  // namespace instcor

@@ -11,12 +11,15 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <optional>
 #include <thread>
 
+#include "instcor/batch_guard.h"
 #include "instcor/memory_budget.h"
+#include "instcor/regular_input.h"
 #include "instcor/trace_job.h"
 #include "posixio/file_io.h"
 #include "traceio/response_companion.h"
@@ -37,17 +40,20 @@ sigset_t interrupt_set() {
   return set;
 }
 
-// While traces are in work an interrupt is taken by a thread of its own,
-// which removes the scratch directories in use and then ends the run by
-// that signal. The other threads never see it.
-void watch_interrupts(scratch_registry& scratch) {
+// An interrupt is taken in one place: every thread of the batch starts
+// with the interrupts blocked, and a thread of its own waits for them. It
+// ends the outside programs, removes the scratch directories and then ends
+// the run by that signal, without waiting for the traces in work: no output
+// is put in place after it (batch_guard), so each output there is whole.
+// The guard outlives the batch, for an interrupt that comes at its very end.
+void watch_interrupts(const std::shared_ptr<batch_guard>& guard) {
   const sigset_t set = interrupt_set();
   ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
-  std::thread([&scratch, set] {
+  std::thread([guard, set] {
     int signal_number = 0;
-    if (::sigwait(&set, &signal_number) != 0) return;
-    scratch.remove_all();
-    std::fflush(stdout);
+    while (::sigwait(&set, &signal_number) != 0) {
+    }
+    guard->stop();
     ::signal(signal_number, SIG_DFL);
     ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
     ::raise(signal_number);
@@ -91,21 +97,28 @@ class progress_line {
 
 class batch {
  public:
-  batch(const command_line& options, const std::vector<std::string>& outputs)
+  batch(const command_line& options, const std::vector<trace_input>& traces, const std::vector<std::string>& outputs)
       : options_(options),
+        traces_(traces),
         outputs_(outputs),
-        kept_(kept_scratch_dirs(options)),
-        reports_(options.traces.size()),
+        kept_(kept_scratch_dirs(options, traces)),
+        reports_(traces.size()),
         budget_(options.memory.value_or(default_memory_budget())),
-        progress_(options.traces.size() > 1 && ::isatty(2)) {}
+        guard_(std::make_shared<batch_guard>()),
+        progress_(traces.size() > 1 && ::isatty(2)) {}
 
   int run() {
-    const std::size_t total = options_.traces.size();
+    const std::size_t total = traces_.size();
     const std::size_t jobs =
         std::min(total, static_cast<std::size_t>(options_.jobs > 0 ? options_.jobs : processors()));
-    watch_interrupts(scratch_);
+    watch_interrupts(guard_);
     std::vector<std::thread> workers;
-    for (std::size_t j = 0; j < jobs; ++j) workers.emplace_back([this] { work(); });
+    // The traces wait for the threads there are; without any, none is done.
+    try {
+      for (std::size_t j = 0; j < jobs; ++j) workers.emplace_back([this] { work(); });
+    } catch (const std::system_error&) {
+      if (workers.empty()) throw;
+    }
     for (std::size_t reported = 0; reported < total; ++reported) {
       const trace_report report = wait_for(reported);
       report_one(reported, report);
@@ -124,7 +137,7 @@ class batch {
   void work() {
     for (;;) {
       const std::size_t i = next_++;
-      if (i >= options_.traces.size()) return;
+      if (i >= traces_.size()) return;
       trace_report report = correct_one(i);
       {
         std::lock_guard lock(mutex_);
@@ -147,14 +160,25 @@ class batch {
   }
 
   trace_report correct_named(std::size_t i) {
-    const std::string& trace = options_.traces[i];
-    if (traceio::is_response_companion(trace)) {
+    const trace_input& trace = traces_[i];
+    if (!trace.failure.empty()) {
+      trace_report failed;
+      failed.cause = trace.failure;
+      return failed;
+    }
+    if (!trace.channel && traceio::is_response_companion(trace.file)) {
       trace_report skipped;
       skipped.skipped = true;
       return skipped;
     }
-    return run_trace_job({trace, outputs_[i], kept_.empty() ? std::string() : kept_[i]}, options_, budget_,
-                         scratch_);
+    try {
+      return run_trace_job({trace, outputs_[i], kept_.empty() ? std::string() : kept_[i]}, options_, budget_,
+                           *guard_);
+    } catch (const std::exception& e) {
+      trace_report failed;
+      failed.cause = e.what();
+      return failed;
+    }
   }
 
   trace_report wait_for(std::size_t i) {
@@ -171,7 +195,7 @@ class batch {
   }
 
   void report_one(std::size_t i, const trace_report& o) {
-    const std::string& trace = options_.traces[i];
+    const std::string& trace = traces_[i].name;
     progress_.wipe();
     if (options_.verbose) {
       put(stderr, "==> " + trace + " <==");
@@ -194,11 +218,12 @@ class batch {
   }
 
   const command_line& options_;
+  const std::vector<trace_input>& traces_;
   const std::vector<std::string>& outputs_;
   const std::vector<std::string> kept_;
   std::vector<std::optional<trace_report>> reports_;
   memory_budget budget_;
-  scratch_registry scratch_;
+  std::shared_ptr<batch_guard> guard_;
   progress_line progress_;
   std::atomic<std::size_t> next_{0};
   std::mutex mutex_;
@@ -208,12 +233,12 @@ class batch {
 
 }  // namespace
 
-std::vector<std::string> kept_scratch_dirs(const command_line& options) {
+std::vector<std::string> kept_scratch_dirs(const command_line& options, const std::vector<trace_input>& traces) {
   std::vector<std::string> dirs;
   if (!options.keep_scratch) return dirs;
   std::map<std::string, int> seen;
-  for (const std::string& trace : options.traces) {
-    const std::string name = fs::path(trace).filename().string();
+  for (const trace_input& trace : traces) {
+    const std::string name = fs::path(trace.trace_file).filename().string();
     const int times = ++seen[name];
     const std::string unique = times == 1 ? name : name + "-" + std::to_string(times);
     dirs.push_back((fs::absolute(*options.keep_scratch) / unique).string());
@@ -221,8 +246,9 @@ std::vector<std::string> kept_scratch_dirs(const command_line& options) {
   return dirs;
 }
 
-int correct_traces(const command_line& options, const std::vector<std::string>& outputs) {
-  return batch(options, outputs).run();
+int correct_traces(const command_line& options, const std::vector<trace_input>& traces,
+                   const std::vector<std::string>& outputs) {
+  return batch(options, traces, outputs).run();
 }
 
 }  // namespace instcor

@@ -6,15 +6,18 @@
 #include <vector>
 
 #include "instcor/command_line.h"
+#include "instcor/trace_inputs.h"
 
 namespace instcor {
 
-// outputs[i] is the output of options.traces[i]. Returns the exit status:
-// 0 when every trace was corrected, 1 otherwise.
-int correct_traces(const command_line& options, const std::vector<std::string>& outputs);
+// outputs[i] is the output of traces[i]. Returns the exit status: 0 when
+// every trace was corrected, 1 otherwise.
+int correct_traces(const command_line& options, const std::vector<trace_input>& traces,
+                   const std::vector<std::string>& outputs);
 
-// With --keep-scratch: DIR/NAME of each trace after its file name, and
-// NAME-2, NAME-3, ... for later traces of a file name met before.
-std::vector<std::string> kept_scratch_dirs(const command_line& options);
+// With --keep-scratch: DIR/NAME of each trace after the name of the SAC
+// file it goes by, and NAME-2, NAME-3, ... for later traces of a name met
+// before.
+std::vector<std::string> kept_scratch_dirs(const command_line& options, const std::vector<trace_input>& traces);
 
 }  // namespace instcor

@@ -1,10 +1,12 @@
 #include "instcor/command_line.h"
 
 #include <charconv>
+#include <cmath>
 #include <limits>
 #include <string_view>
 
 #include "freeform/input.h"
+#include "freeform/output.h"
 
 namespace instcor {
 
@@ -27,6 +29,7 @@ constexpr known_option known_options[] = {
     {'r', "resp", true},    {'j', "jobs", true},        {'\0', "padded", false},
     {'k', "keep-scratch", true}, {'\0', "plot", true},  {'v', "verbose", false},
     {'\0', "memory", true},
+    {'w', "water-level", true}, {'\0', "taper", true}, {'\0', "detrend", true}, {'\0', "force", false},
     {'q', "quiet", false},
     {'h', "help", false},   {'V', "version", false},
 };
@@ -74,13 +77,71 @@ bool parse_size(const std::string& text, long long& bytes) {
   return true;
 }
 
+// The rules a band's edges must keep; the first broken, or nothing.
+std::string band_rule_broken(const std::array<float, 4>& band) {
+  static constexpr const char* names[4] = {"F0", "F1", "F2", "F3"};
+  auto named = [&](std::size_t i) {
+    return std::string(names[i]) + " (" + freeform::format_real(band[i]) + ")";
+  };
+  for (std::size_t i = 0; i < 4; ++i) {
+    if (!std::isfinite(band[i])) return "--band: " + named(i) + " is not a finite frequency";
+    if (!(band[i] > 0.0f)) return "--band: " + named(i) + " is not a positive frequency";
+  }
+  // A taper may have no width (F0 = F1, F2 = F3); the corrected band must.
+  if (band[1] < band[0]) return "--band: the edges must increase, but " + named(1) + " is below " + named(0);
+  if (band[2] <= band[1]) return "--band: the edges must increase, but " + named(2) + " is not above " + named(1);
+  if (band[3] < band[2]) return "--band: the edges must increase, but " + named(3) + " is below " + named(2);
+  return {};
+}
+
+// A plain decimal number, all of the text.
+bool parse_number(const std::string& text, float& number) {
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
+  return ec == std::errc() && end == text.data() + text.size() && std::isfinite(number);
+}
+
+// The options that shape the division: water level, taper, trend, --force.
+std::string apply_preparation(std::string_view name, const std::string& value, correction_request& r) {
+  float number = 0;
+  if (name == "water-level") {
+    if (!parse_number(value, number) || number < 0.0f)
+      return "--water-level needs a level in dB below the response's peak, as in 60";
+    r.water_level_db = number;
+  } else if (name == "taper") {
+    if (!parse_number(value, number) || number < 0.0f || number > 0.5f)
+      return "--taper needs the fraction of the trace tapered at each end, 0 to 0.5, as in 0.05";
+    r.taper_fraction = number;
+  } else if (name == "detrend") {
+    if (value == "mean") r.detrend = detrend_kind::mean;
+    else if (value == "linear") r.detrend = detrend_kind::linear;
+    else return "--detrend takes mean or linear";
+  } else if (name == "force") {
+    r.refuse_ground_motion = false;
+  }
+  return {};
+}
+
 bool parse_jobs(const std::string& text, int& jobs) {
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), jobs);
   return ec == std::errc() && end == text.data() + text.size() && jobs > 0;
 }
 
+// An empty name would stand for no file at all.
+const char* empty_name_error(const known_option& o) {
+  switch (o.short_name) {
+    case 'o': return "--output needs a file name";
+    case 's': return "--suffix needs a suffix that is not empty";
+    case 'd': return "--outdir needs a directory";
+    case 'r': return "--resp needs a file name";
+    case 'k': return "--keep-scratch needs a directory";
+    default: return o.long_name == "plot" ? "--plot needs the directory of the figures" : nullptr;
+  }
+}
+
 // Takes one option's value; returns an error text or nothing.
 std::string apply(const known_option& o, const std::string& value, command_line& c) {
+  if (value.empty())
+    if (const char* error = empty_name_error(o)) return error;
   switch (o.short_name) {
     case 'o': c.output = value; return {};
     case 's': c.suffix = value; return {};
@@ -101,6 +162,7 @@ std::string apply(const known_option& o, const std::string& value, command_line&
       return "unknown unit '" + value + "' (nm/s, nm, nm/s2, m/s, m or m/s2)";
     case 'b':
       if (!read_band(value, c.band_edges)) return "--band needs four frequencies in Hz, as in 0.002,0.005,1,2";
+      if (std::string broken = band_rule_broken(c.band_edges); !broken.empty()) return broken;
       c.band = value;
       c.correction.band = c.band_edges;
       return {};
@@ -127,7 +189,7 @@ std::string apply(const known_option& o, const std::string& value, command_line&
     if (value.empty()) return "--plot needs the directory of the figures";
     c.plot = value;
   }
-  return {};
+  return apply_preparation(o.long_name, value, c.correction);
 }
 
 std::string check_consistency(const command_line& c, bool unit_given) {
@@ -135,6 +197,7 @@ std::string check_consistency(const command_line& c, bool unit_given) {
   if (c.traces.empty()) return "no trace named";
   if (c.verbose && c.quiet) return "--verbose and --quiet exclude each other";
   if (c.convolve && (unit_given || c.band)) return "--convolve takes neither --unit nor --band";
+  if (c.convolve && c.correction.water_level_db) return "--water-level applies to deconvolutions only, not --convolve";
   // The figure shows the response with the band of a deconvolution.
   if (c.convolve && c.plot) return "--plot draws deconvolutions only, not --convolve";
   if (c.output && (c.suffix || c.outdir)) return "--output excludes --suffix and --outdir";
@@ -150,11 +213,18 @@ std::string check_consistency(const command_line& c, bool unit_given) {
 parsed_command_line parse_command_line(const std::vector<std::string>& args) {
   parsed_command_line result;
   command_line& c = result.options;
+  // The dialogue deconvolves what it is given; the command line, run over
+  // whole directories, leaves ground motion alone unless --force is given.
+  c.correction.refuse_ground_motion = true;
   bool unit_given = false;
   bool options_ended = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (options_ended || arg.size() < 2 || arg[0] != '-') {
+      if (arg.empty()) {
+        result.error = "an empty trace name";
+        return result;
+      }
       c.traces.push_back(arg);
       continue;
     }
@@ -197,18 +267,26 @@ parsed_command_line parse_command_line(const std::vector<std::string>& args) {
 
 std::string usage_text() {
   return "usage: instcor                        the dialogue, every answer from standard input\n"
-         "       instcor [OPTIONS] TRACE...     correct each SAC trace without asking\n"
+         "       instcor [OPTIONS] TRACE...     correct each SAC trace without asking (each\n"
+         "                                      channel of a miniSEED file: NET.STA.LOC.CHA.sac)\n"
          "\n"
          "  -o, --output FILE        the output of a single TRACE\n"
          "  -s, --suffix SUFFIX      output = TRACE + SUFFIX, beside the trace\n"
          "  -d, --outdir DIR         outputs in DIR under the traces' file names (+ SUFFIX)\n"
          "  -u, --unit UNIT          nm/s (default), nm, nm/s2, m/s, m or m/s2\n"
          "      --convolve           apply the response instead of removing it\n"
-         "  -b, --band F0,F1,F2,F3   band edges in Hz (default: the automatic band)\n"
+         "  -b, --band F0,F1,F2,F3   band edges in Hz, F0 <= F1 < F2 <= F3 (default: the\n"
+         "                           instrument's passband, found on the velocity response)\n"
          "  -r, --resp FILE          the response file (default: RESP.NET.STA.LOC.CHA\n"
          "                           beside the trace, then in the working directory)\n"
          "  -j, --jobs N             traces corrected at once (default: one per processor)\n"
          "      --padded             keep the transform length (default: the input's NPTS)\n"
+         "  -w, --water-level DB     raise the response within the band to at least its\n"
+         "                           peak less DB decibels before dividing (default: off)\n"
+         "      --taper FRACTION     cosine taper over FRACTION of the trace at each end\n"
+         "                           before the transform, 0 to 0.5 (default: 0)\n"
+         "      --detrend mean|linear  take off the mean (default) or the fitted line\n"
+         "      --force              deconvolve a trace whose IDEP is ground motion already\n"
          "      --memory SIZE        memory the traces in work may take (default: half of\n"
          "                           the memory available), as in 512M or 4G\n"
          "  -k, --keep-scratch DIR   keep each trace's scratch files in DIR/TRACE-NAME/\n"

@@ -8,6 +8,7 @@
 #include "instcor/batch.h"
 #include "instcor/command_line.h"
 #include "instcor/output_names.h"
+#include "instcor/trace_inputs.h"
 #include "posixio/common_options.h"
 #include "traceio/messages_directory.h"
 #include "traceio/sac.h"
@@ -50,14 +51,21 @@ posixio::result<int> command_line_run(const std::vector<std::string>& args) {
   // Read once, before the threads that use them start.
   if (auto loaded = traceio::load_messages(); !loaded.ok()) return loaded.error();
 
+  const std::vector<trace_input> inputs = trace_inputs(options.traces);
+  if (options.output && inputs.size() > 1)
+    return usage_error("--output names the output of one trace only; " + options.traces.front() + " holds " +
+                       std::to_string(inputs.size()) + " channels");
   std::string error;
-  const std::vector<std::string> outputs = output_names(options, error);
+  const std::vector<std::string> outputs = output_names(options, inputs, error);
   if (!error.empty()) return usage_error(error);
   if (options.outdir)
     if (auto made = make_directory(*options.outdir, "output directory"); !made.ok()) return made.error();
+  if (options.output)
+    if (const std::string dir = std::filesystem::path(*options.output).parent_path().string(); !dir.empty())
+      if (auto made = make_directory(dir, "output directory"); !made.ok()) return made.error();
   if (options.plot)
     if (auto made = make_directory(*options.plot, "directory of the figures"); !made.ok()) return made.error();
-  return correct_traces(options, outputs);
+  return correct_traces(options, inputs, outputs);
 }
 
 }  // namespace instcor

@@ -8,14 +8,20 @@
 #include <span>
 #include <string>
 
+#include "figures/correction_figure.h"
+#include "figures/response_phase.h"
 #include "freeform/output.h"
 #include "instcor/band_edges.h"
 #include "instcor/output_unit.h"
 #include "instcor/response_source.h"
-#include "instcor/run_figure.h"
+#include "instcor/figure_labels.h"
+#include "instcor/scratch_guard.h"
 #include "instcor/tables.h"
+#include "instcor/trace_preparation.h"
 #include "instcor/transcript.h"
+#include "instcor/water_level.h"
 #include "instcor/work_arrays.h"
+#include "specaid/modulus.h"
 #include "traceio/sac.h"
 
 namespace instcor {
@@ -79,36 +85,56 @@ class correction {
   }
   bool full() const { return request_.level == verbosity::full; }
   bool nano() const { return direction_ == correction_direction::convolve || in_nanometres(unit_); }
+  // The factor from the response's metres to the output's unit.
+  float output_scale() const {
+    return !nano() ? 1.0f : direction_ == correction_direction::convolve ? 1e-9f : 1e9f;
+  }
+  // What the figure needs is taken on the way only when a figure is asked for.
+  bool figure_asked() const { return !request_.figure_path.empty(); }
+  bool drawing() const { return figure_asked() && direction_ == correction_direction::deconvolve; }
 
   std::string scratch_path(std::string_view prefix) const {
     return request_.scratch_directory + std::string(prefix) +
            std::string(freeform::without_trailing_blanks(request_.user));
   }
 
-  // A scratch spectrum that cannot be written is reported and the run goes on.
-  void write_scratch(std::string_view prefix, const float* amplitudes, int count, float interval) {
+  // A scratch spectrum that cannot be written is reported and the run goes
+  // on, except in a directory open to other users (see scratch_guard.h).
+  posixio::status write_scratch(std::string_view prefix, const float* amplitudes, int count, float interval) {
     const std::string path = scratch_path(prefix);
+    if (request_.shared_scratch)
+      if (auto cleared = clear_scratch_name(path); !cleared.ok()) return cleared;
     const int nerr = traceio::write_trace(path, traceio::fresh_trace_header(count, 0.0f, interval),
                                           {amplitudes, static_cast<std::size_t>(count)}, {},
                                           posixio::replace_mode::scratch);
     if (nerr != 0) show_error(traceio::error_line(nerr, path));
+    if (!request_.shared_scratch) return posixio::done{};
+    return check_scratch_written(path, nerr == 0);
   }
 
+  posixio::status check_not_ground_motion() const;
   float* take_trace();
   float* output_array();
   posixio::status transform_trace();
   posixio::status retrieve_response();
+  void find_passband();
   void response_in_unit();
-  void write_response_scratch();
+  posixio::status write_response_scratch();
+  posixio::status requested_band();
+  posixio::status cut_at_nyquist();
   void deconvolve(const float automatic[4]);
   void convolve_spectrum();
   void differentiate_spectrum();
   void complete_spectrum();
   void make_output();
+  posixio::status check_output() const;
   posixio::status write_output();
+  std::string refusal() const { return "instcor: " + request_.trace_name + " cannot be corrected: "; }
+  void keep_response();
+  void keep_corrected_spectrum();
   posixio::status draw_figure(const float automatic[4]);
   void keep_result_amplitudes();
-  void write_result_scratch();
+  posixio::status write_result_scratch();
   bool spectra_written() const { return request_.write_amplitude_spectra; }
   response_query query() const;
 
@@ -131,9 +157,21 @@ class correction {
   int option_ = 0;
   int edges_[4] = {0, 0, 0, 0};
   float T_[4] = {0, 0, 0, 0};
+  int passband_[4] = {0, 0, 0, 0};
+  int passband_suspect_ = 0;
+  std::optional<float> water_level_;
   std::vector<std::string> warnings_;
   int written_ = 0;
+  figures::correction_figure_data figure_;
 };
+
+posixio::status correction::check_not_ground_motion() const {
+  if (!request_.refuse_ground_motion || direction_ != correction_direction::deconvolve) return posixio::done{};
+  const std::optional<std::string_view> idep = header_.enum_name(traceio::field::IDEP);
+  if (idep && (*idep == "IDISP" || *idep == "IVEL" || *idep == "IACC"))
+    return failed("instcor: already ground motion (IDEP " + std::string(*idep) + ")");
+  return posixio::done{};
+}
 
 // The trace is read into the spectrum's own storage, which the forward
 // transform reads before it writes the spectrum there; samples handed over
@@ -154,10 +192,8 @@ float* correction::output_array() {
 
 posixio::status correction::transform_trace() {
   float* x = take_trace();
-  float sum = 0.0f;
-  for (int k = 0; k < npts_; ++k) sum += x[k];
-  const float mean = sum / static_cast<float>(npts_);
-  for (int k = 0; k < npts_; ++k) x[k] -= mean;
+  remove_trend(x, npts_, request_.detrend);
+  if (request_.taper_fraction > 0.0f) taper_ends(x, npts_, request_.taper_fraction);
 
   const int direction = -1;
   a_.work = complex_array(a_.length);
@@ -166,14 +202,14 @@ posixio::status correction::transform_trace() {
       !done.ok())
     return done;
   a_.work.reset();
-  if (spectra_written()) {
-    float* amplitudes = output_array();
-    for (int k = 0; k < nfft_; ++k) amplitudes[k] = std::abs(a_.spectrum.data()[k]);
-    write_scratch(trace_spectrum, amplitudes, nfft_, df_);
-  }
   nhalf_ = nfft_ / 2 + 1;
   fmax_ = df_ * static_cast<float>(nhalf_ - 1);
-  return posixio::done{};
+  if (!spectra_written() && !figure_asked()) return posixio::done{};
+  float* amplitudes = output_array();
+  for (int k = 0; k < nfft_; ++k) amplitudes[k] = specaid::modulus(a_.spectrum.data()[k]);
+  if (figure_asked()) figure_.raw_spectrum.assign(amplitudes, amplitudes + nhalf_);
+  if (!spectra_written()) return posixio::done{};
+  return write_scratch(trace_spectrum, amplitudes, nfft_, df_);
 }
 
 response_query correction::query() const {
@@ -198,9 +234,27 @@ posixio::status correction::retrieve_response() {
   if (got->r.size() != static_cast<std::size_t>(nhalf_))
     return failed("instcor: the response came at " + std::to_string(got->r.size()) + " bins, not " +
                   std::to_string(nhalf_));
+  for (int k = 0; k < nhalf_; ++k) {
+    const specaid::cfloat value = got->r[static_cast<std::size_t>(k)];
+    if (!std::isfinite(value.real()) || !std::isfinite(value.imag()))
+      return failed(refusal() + "the response is not finite at " + number_text(static_cast<float>(k) * fmax_ /
+                                                                               static_cast<float>(nhalf_ - 1)) +
+                    " Hz");
+  }
   a_.r = std::move(got->r);
   for (std::string& w : got->warnings) warnings_.push_back(std::move(w));
   return posixio::done{};
+}
+
+// The band a request without one gets: the instrument's passband, found on
+// the velocity response whatever the unit. On the displacement response
+// (the velocity response times omega) the search would find a band rising
+// towards the Nyquist frequency and cut off the long periods.
+void correction::find_passband() {
+  if (direction_ != correction_direction::deconvolve || request_.questions != nullptr) return;
+  // A typed band needs the passband only for the figure, which outlines it.
+  if (request_.band && !drawing()) return;
+  passband_suspect_ = automatic_edges(nhalf_, a_.r.data(), passband_);
 }
 
 // A displacement response is the velocity response times i omega.
@@ -209,11 +263,11 @@ void correction::response_in_unit() {
   for (int k = 0; k < nhalf_; ++k) a_.r[k] = a_.r[k] * cfloat(0.0f, omega(k, df_));
 }
 
-void correction::write_response_scratch() {
-  if (!spectra_written()) return;
+posixio::status correction::write_response_scratch() {
+  if (!spectra_written()) return posixio::done{};
   float* x = output_array();
-  for (int k = 0; k < nfft_; ++k) x[k] = k < nhalf_ ? std::abs(a_.r[k]) : 0.0f;
-  write_scratch(response_spectrum, x, nfft_, df_);
+  for (int k = 0; k < nfft_; ++k) x[k] = k < nhalf_ ? specaid::modulus(a_.r[k]) : 0.0f;
+  return write_scratch(response_spectrum, x, nfft_, df_);
 }
 
 // The data spectrum is differentiated once, then the velocity response applied.
@@ -231,16 +285,48 @@ void correction::differentiate_spectrum() {
   for (int k = 0; k < nhalf_; ++k) spectrum[k] = spectrum[k] * cfloat(0.0f, omega(k, df_));
 }
 
+// Edges above the Nyquist frequency are stored as the frequency they were
+// cut to; the bins are those of the edges as given, which the conversion
+// limits to the Nyquist bin anyway.
+posixio::status correction::cut_at_nyquist() {
+  const float nyquist = 0.5f / delta_;
+  if (!(T_[3] > nyquist)) return posixio::done{};
+  if (!(T_[1] < nyquist))
+    return failed("instcor: the band's F1 " + freeform::format_real(T_[1]) +
+                  " Hz is not below the Nyquist frequency " + freeform::format_real(nyquist) + " Hz");
+  for (float& edge : T_) edge = std::min(edge, nyquist);
+  warnings_.push_back("band edges above the Nyquist frequency cut to it: " + freeform::format_real(T_[0]) + " " +
+                      freeform::format_real(T_[1]) + " " + freeform::format_real(T_[2]) + " " +
+                      freeform::format_real(T_[3]) + " Hz");
+  return posixio::done{};
+}
+
+// The band of a request without questions: the one it names, or the passband.
+posixio::status correction::requested_band() {
+  if (request_.band) {
+    for (int i = 0; i < 4; ++i) T_[i] = (*request_.band)[static_cast<std::size_t>(i)];
+    edges_from_frequencies(df_, nhalf_, T_, edges_);
+    if (auto ok = cut_at_nyquist(); !ok.ok()) return ok;
+    show(typed_band_remarks(T_));
+    for (std::string& w : typed_band_warnings(T_)) warnings_.push_back(std::move(w));
+    return posixio::done{};
+  }
+  for (int i = 0; i < 4; ++i) {
+    edges_[i] = passband_[i];
+    T_[i] = bin_frequency(edges_[i], df_);
+  }
+  // A band used as it stands deserves a word outside the transcript.
+  if (passband_suspect_ > 0)
+    warnings_.push_back("the automatic band is not reliable: the response is not well-behaved");
+  return posixio::done{};
+}
+
 void correction::deconvolve(const float automatic[4]) {
   if (request_.questions != nullptr) {
     for (int i = 0; i < 4; ++i) T_[i] = automatic[i];
     const std::array<float, 4> chosen = request_.questions->choose_band(option_, df_, nhalf_, edges_);
     if (option_ == 2 || option_ == 3)
       for (int i = 0; i < 4; ++i) T_[i] = chosen[static_cast<std::size_t>(i)];
-  } else if (request_.band) {
-    for (int i = 0; i < 4; ++i) T_[i] = (*request_.band)[static_cast<std::size_t>(i)];
-    show(typed_band_remarks(T_));
-    edges_from_frequencies(df_, nhalf_, T_, edges_);
   }
   if (full()) {
     say("clean filter between ", bin_frequency(edges_[1], df_));
@@ -248,8 +334,18 @@ void correction::deconvolve(const float automatic[4]) {
     say("tapered filter between ", bin_frequency(edges_[0], df_));
     say("and ", bin_frequency(edges_[3], df_), " Hz");
   }
+  if (request_.water_level_db) {
+    const water_level level = apply_water_level(a_.r.data(), nhalf_, edges_, *request_.water_level_db);
+    water_level_ = level.amplitude;
+    if (full())
+      say("water level ", *request_.water_level_db, " dB: response raised at ", level.raised, " frequencies");
+  }
+  keep_response();
   const int undivided = deconvolve_band(nhalf_, a_.r.data(), a_.spectrum.data(), edges_);
   for (int i = 0; i < undivided; ++i) show(unreliable_edges_warning());
+  if (undivided > 0)
+    warnings_.push_back(unreliable_edges_words() + " (no response at " + std::to_string(undivided) +
+                        " of the band's frequencies)");
   if (motion_of(unit_) == ground_motion::acceleration) differentiate_spectrum();
 }
 
@@ -268,12 +364,27 @@ const char* dependent_unit(output_unit unit, bool nano) {
   }
 }
 
+// DEPMIN, DEPMAX and DEPMEN of the samples written, not of the input's.
+void describe_samples(traceio::header& h, std::span<const float> x) {
+  if (x.empty()) return;
+  float low = x[0], high = x[0];
+  double sum = 0.0;
+  for (float v : x) {
+    low = std::min(low, v);
+    high = std::max(high, v);
+    sum += v;
+  }
+  h.set_real(traceio::field::DEPMIN, low);
+  h.set_real(traceio::field::DEPMAX, high);
+  h.set_real(traceio::field::DEPMEN, static_cast<float>(sum / static_cast<double>(x.size())));
+}
+
 // The output header: the input's, with the unit, the band marks and the
 // time axis of what is written (E = B + (NPTS - 1) DELTA).
 void correction::make_output() {
   using traceio::field;
   const bool convolving = direction_ == correction_direction::convolve;
-  const float s = !nano() ? 1.0f : convolving ? 1e-9f : 1e9f;
+  const float s = output_scale();
   if (nano())
     for (int k = 0; k < npts_; ++k) a_.x[k] = a_.x[k] * s;
   header_.set_enum(field::IDEP, nano() && convolving ? "IUNKN" : dependent_unit(unit_, nano()));
@@ -292,6 +403,16 @@ void correction::make_output() {
   header_.set_real(field::B, begin_);
   header_.set_real(field::DELTA, delta_);
   header_.set_real(field::E, traceio::end_time(begin_, written_, delta_));
+  describe_samples(header_, {a_.x.data(), static_cast<std::size_t>(written_)});
+}
+
+// A sample that is not a number or infinite would go out as a corrected
+// trace; the scale of nanometres alone may overflow one.
+posixio::status correction::check_output() const {
+  for (int k = 0; k < written_; ++k)
+    if (!std::isfinite(a_.x[k]))
+      return failed(refusal() + "the corrected sample " + std::to_string(k + 1) + " is " + number_text(a_.x[k]));
+  return posixio::done{};
 }
 
 posixio::status correction::write_output() {
@@ -303,19 +424,44 @@ posixio::status correction::write_output() {
   return failed("instcor: output file " + request_.output_path + " not written");
 }
 
+// The response as the spectrum is divided by it: in the unit of the
+// output, raised to the water level where it was.
+void correction::keep_response() {
+  if (!drawing()) return;
+  figure_.response_amplitude.resize(static_cast<std::size_t>(nhalf_));
+  for (int k = 0; k < nhalf_; ++k) figure_.response_amplitude[static_cast<std::size_t>(k)] = specaid::modulus(a_.r[k]);
+  figure_.response_phase = figures::unwrapped_phase_degrees({a_.r.data(), static_cast<std::size_t>(nhalf_)});
+}
+
+// The spectrum the inverse transform is about to turn into the output, in
+// the output's unit per hertz.
+void correction::keep_corrected_spectrum() {
+  if (!drawing()) return;
+  const float s = output_scale();
+  figure_.corrected_spectrum.resize(static_cast<std::size_t>(nhalf_));
+  for (int k = 0; k < nhalf_; ++k)
+    figure_.corrected_spectrum[static_cast<std::size_t>(k)] = specaid::modulus(a_.spectrum.data()[k]) * s;
+}
+
 posixio::status correction::draw_figure(const float automatic[4]) {
-  if (direction_ != correction_direction::deconvolve || request_.figure_path.empty()) return posixio::done{};
-  const correction_view view{&header_,
-                             begin_,
-                             delta_,
-                             unit_,
-                             request_.trace.samples,
-                             {a_.r.data(), static_cast<std::size_t>(nhalf_)},
-                             df_,
-                             automatic,
-                             T_,
-                             {a_.x.data(), static_cast<std::size_t>(written_)}};
-  if (write_correction_figure(request_.figure_path, view)) return posixio::done{};
+  if (!drawing()) return posixio::done{};
+  label_figure(figure_, request_.trace.header, unit_);
+  figure_.raw = request_.trace.samples;
+  figure_.corrected.assign(a_.x.data(), a_.x.data() + written_);
+  figure_.df = df_;
+  // On the command line the automatic band is the passband, the band a
+  // run without one would have used; the dialogue shows its own search.
+  std::array<float, 4> found{};
+  for (int i = 0; i < 4; ++i) {
+    figure_.band[static_cast<std::size_t>(i)] = T_[i];
+    found[static_cast<std::size_t>(i)] =
+        request_.questions != nullptr ? automatic[i] : bin_frequency(passband_[i], df_);
+  }
+  figure_.automatic_band = found;
+  figure_.water_level = water_level_;
+  const bool written = figures::write_correction_figure(figure_, request_.figure_path);
+  figure_ = {};
+  if (written) return posixio::done{};
   return failed("instcor: cannot write the figure " + request_.figure_name);
 }
 
@@ -326,30 +472,32 @@ posixio::status correction::draw_figure(const float automatic[4]) {
 // since its sign may differ.
 void correction::keep_result_amplitudes() {
   if (!spectra_written()) return;
-  const float s = !nano() ? 1.0f : direction_ == correction_direction::convolve ? 1e-9f : 1e9f;
+  const float s = output_scale();
   const cfloat* spectrum = a_.spectrum.data();
   result_amplitudes_.resize(static_cast<std::size_t>(nfft_));
   float* a = result_amplitudes_.data();
-  for (int k = 0; k < nhalf_; ++k) a[k] = std::abs(spectrum[k]);
+  for (int k = 0; k < nhalf_; ++k) a[k] = specaid::modulus(spectrum[k]);
   for (int k = nhalf_; k < nfft_; ++k) {
     const float mirrored = a[nfft_ - k];
-    a[k] = std::isnan(mirrored) ? std::abs(spectrum[k]) : mirrored;
+    a[k] = std::isnan(mirrored) ? specaid::modulus(spectrum[k]) : mirrored;
   }
   for (int k = 0; k < nfft_; ++k) a[k] = a[k] * s;
 }
 
-void correction::write_result_scratch() {
-  if (!spectra_written()) return;
-  write_scratch(result_spectrum, result_amplitudes_.data(), nfft_, df_);
+posixio::status correction::write_result_scratch() {
+  if (!spectra_written()) return posixio::done{};
+  return write_scratch(result_spectrum, result_amplitudes_.data(), nfft_, df_);
 }
 
 correction_outcome correction::run() {
   if (auto ok = check_time_axis(request_.trace_name, begin_, delta_); !ok.ok()) return ok.error();
+  if (auto ok = check_not_ground_motion(); !ok.ok()) return ok.error();
   if (auto ok = transform_trace(); !ok.ok()) return ok.error();
   if (auto ok = retrieve_response(); !ok.ok()) return ok.error();
   if (request_.questions != nullptr) request_.questions->choose_correction(direction_, unit_);
+  find_passband();
   response_in_unit();
-  write_response_scratch();
+  if (auto ok = write_response_scratch(); !ok.ok()) return ok.error();
 
   float automatic[4] = {0, 0, 0, 0};
   if (direction_ == correction_direction::deconvolve) {
@@ -357,9 +505,6 @@ correction_outcome correction::run() {
                                             : request_.band ? 3 : automatic_band_option;
     const int suspect = automatic_edges(nhalf_, a_.r.data(), edges_);
     for (int i = 0; i < suspect; ++i) show(unreliable_edges_warning());
-    // A band used as it stands deserves a word outside the transcript.
-    if (suspect > 0 && option_ == automatic_band_option)
-      warnings_.push_back("the automatic band is not reliable: the response is not well-behaved");
     for (int i = 0; i < 4; ++i) T_[i] = bin_frequency(edges_[i], df_);
     if (full()) {
       say("automatic filter would have chosen:");
@@ -369,14 +514,17 @@ correction_outcome correction::run() {
     for (int i = 0; i < 4; ++i) automatic[i] = T_[i];
   }
 
+  if (direction_ == correction_direction::deconvolve && request_.questions == nullptr)
+    if (auto ok = requested_band(); !ok.ok()) return ok.error();
+
   a_.spectrum.data()[0] = cfloat(0.0f, 0.0f);
   if (direction_ == correction_direction::convolve)
     convolve_spectrum();
   else
     deconvolve(automatic);
-
-  // The figure is the only reader of the response from here on.
-  if (request_.figure_path.empty()) a_.r = std::vector<cfloat>();
+  keep_corrected_spectrum();
+  // The figure has taken what it shows of the response.
+  a_.r = std::vector<cfloat>();
 
   complete_spectrum();
   keep_result_amplitudes();
@@ -389,6 +537,7 @@ correction_outcome correction::run() {
   if (request_.questions != nullptr)
     if (auto ok = request_.questions->before_output(); !ok.ok()) return ok.error();
   make_output();
+  if (auto ok = check_output(); !ok.ok()) return ok.error();
   if (auto ok = write_output(); !ok.ok()) return ok.error();
   if (auto ok = draw_figure(automatic); !ok.ok()) return ok.error();
 
@@ -400,7 +549,7 @@ correction_outcome correction::run() {
   if (direction_ == correction_direction::deconvolve)
     for (int i = 0; i < 4; ++i) result.band[static_cast<std::size_t>(i)] = T_[i];
   result.warnings = std::move(warnings_);
-  write_result_scratch();
+  if (auto ok = write_result_scratch(); !ok.ok()) return ok.error();
   return result;
 }
 
@@ -416,16 +565,18 @@ posixio::status check_time_axis(const std::string& trace_name, float begin, floa
   return posixio::done{};
 }
 
-std::string not_enough_memory(long long samples) {
-  const long long mib = (working_set_bytes(samples) + (1 << 20) - 1) >> 20;
+std::string not_enough_memory(long long samples, long long bytes) {
+  const long long mib = (bytes + (1 << 20) - 1) >> 20;
   return "not enough memory for " + std::to_string(samples) + " samples (needs " + std::to_string(mib) + " MiB)";
 }
 
-long long working_set_bytes(long long samples) {
+long long working_set_bytes(long long samples, bool with_figure) {
   const long long n = transform_length(static_cast<int>(std::min<long long>(samples, capacity)));
   const long long arrays = 4 * n + 3 * 8 * n + 8 * (n / 2 + 1);
   // The input as read, the response as the source hands it over, the output.
-  return arrays + 4 * samples + 8 * (n / 2 + 1) + 4 * n;
+  const long long correction = arrays + 4 * samples + 8 * (n / 2 + 1) + 4 * n;
+  if (!with_figure) return correction;
+  return correction + 4 * samples + 4 * n + 4 * 4 * (n / 2 + 1);
 }
 
 namespace {
@@ -438,7 +589,7 @@ correction_outcome correct_samples(const correction_request& request, std::vecto
   try {
     return correction(request, std::move(taken)).run();
   } catch (const std::bad_alloc&) {
-    return failed("instcor: " + not_enough_memory(samples));
+    return failed("instcor: " + not_enough_memory(samples, working_set_bytes(samples, !request.figure_path.empty())));
   }
 }
 

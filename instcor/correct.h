@@ -42,10 +42,11 @@ correction_outcome correct(correction_request&& request);
 
 // The bytes a correction of a trace of that many samples holds at its
 // peak: the work arrays of its transform length, the response, the input
-// and the output.
-long long working_set_bytes(long long samples);
+// and the output, and with a figure what the figure is drawn from (both
+// traces, two spectra, the response's amplitude and phase).
+long long working_set_bytes(long long samples, bool with_figure = false);
 
-// "not enough memory for N samples (needs X MiB)".
-std::string not_enough_memory(long long samples);
+// "not enough memory for N samples (needs X MiB)", X the bytes rounded up.
+std::string not_enough_memory(long long samples, long long bytes);
 
 }  // namespace instcor

@@ -24,6 +24,12 @@ enum class output_length {
   trimmed,  // cut back to the samples of the input
 };
 
+// What is taken off the trace before the taper and the transform.
+enum class detrend_kind {
+  mean,    // its mean
+  linear,  // its least-squares line
+};
+
 enum class verbosity {
   brief,  // the short prompts and no reports (info level 0)
   full,   // the long prompts, explanations and band reports (info level 1)
@@ -36,12 +42,28 @@ struct correction_request {
   std::string response_file;
   correction_direction direction = correction_direction::deconvolve;
   output_unit unit = output_unit::nm_per_s;
-  // T0..T3 in Hz; empty for the band the automatic search finds.
+  // T0..T3 in Hz; empty for the instrument's passband: the automatic
+  // search on the velocity response, whatever the unit. Edges beyond the
+  // Nyquist frequency are cut to it, with a warning.
   std::optional<std::array<float, 4>> band;
+  // Inside the band, response values below max|r| 10^(-dB/20) are raised
+  // to that amplitude, keeping their phase, before the division.
+  std::optional<float> water_level_db;
+  // A cosine taper over this fraction of the trace at each end (0 to 0.5),
+  // after the trend is taken off.
+  float taper_fraction = 0;
+  detrend_kind detrend = detrend_kind::mean;
+  // A deconvolution of a trace whose IDEP says it is ground motion
+  // already (IDISP, IVEL, IACC) fails instead of going on.
+  bool refuse_ground_motion = false;
   output_length length = output_length::trimmed;
   // Where the scratch spectra go: a directory ending in '/', or empty for
   // the working directory; named "specd.", "specr.", "spec." + user.
   std::string scratch_directory;
+  // The scratch directory is open to other users (the dialogue's /tmp):
+  // each name is used only while free or the user's own, and a spectrum
+  // not written ends the correction (scratch_guard.h).
+  bool shared_scratch = false;
   std::string user;  // the first 8 characters of USER, blank-padded
   // The amplitude spectra are for a user who looks at them afterwards: the
   // command line writes them only into a scratch directory it keeps.

@@ -55,8 +55,8 @@ bool exists(const std::string& name) {
 
 class route {
  public:
-  route(const std::string& dir, bool keep_output, const response_query& q)
-      : dir_(dir), keep_output_(keep_output), query_(q), resp_(q.response_file) {}
+  route(const std::string& dir, bool keep_output, child_registry* children, const response_query& q)
+      : dir_(dir), keep_output_(keep_output), children_(children), query_(q), resp_(q.response_file) {}
 
   posixio::result<response_values> run() {
     const std::string resp_path(resp_.trimmed());
@@ -96,6 +96,7 @@ class route {
     o.keep_output = keep_output_;
     o.out = &out_;
     o.err = &err_;
+    o.children = children_;
     return o;
   }
 
@@ -169,6 +170,7 @@ class route {
 
   const std::string& dir_;
   bool keep_output_;
+  child_registry* children_;
   const response_query& query_;
   const freeform::fixed_text<70> resp_;
   std::string out_, err_, first_error_;
@@ -177,7 +179,7 @@ class route {
 }  // namespace
 
 posixio::result<response_values> evalresp_source::response_at(const response_query& query) const {
-  return route(working_directory_, keep_output_, query).run();
+  return route(working_directory_, keep_output_, children_, query).run();
 }
 
 }  // namespace instcor

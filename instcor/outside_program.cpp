@@ -1,8 +1,8 @@
 #include "instcor/outside_program.h"
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,51 +10,80 @@
 #include <cstdio>
 #include <optional>
 
+#include "instcor/child_registry.h"
 #include "posixio/file_io.h"
 #include "posixio/replacement.h"
-
-extern char** environ;
 
 namespace instcor {
 
 namespace {
 
-class spawn_actions {
- public:
-  spawn_actions() { ::posix_spawn_file_actions_init(&actions_); }
-  ~spawn_actions() { ::posix_spawn_file_actions_destroy(&actions_); }
-  spawn_actions(const spawn_actions&) = delete;
-  spawn_actions& operator=(const spawn_actions&) = delete;
-
-  bool dup_to(int fd, int target) { return ::posix_spawn_file_actions_adddup2(&actions_, fd, target) == 0; }
-  bool change_directory(const std::string& dir) {
-    return dir.empty() || ::posix_spawn_file_actions_addchdir_np(&actions_, dir.c_str()) == 0;
-  }
-  const posix_spawn_file_actions_t* get() const { return &actions_; }
-
- private:
-  posix_spawn_file_actions_t actions_;
+// What the child does between vfork and exec: only system calls, on its
+// own stack, writing nothing of ours but start_error.
+struct child_plan {
+  const char* directory = nullptr;  // null: ours
+  int out_fd = -1;                  // -1: ours
+  int err_fd = -1;
+  // A group of its own, so that what it starts in turn can be ended with it.
+  bool own_group = false;
 };
 
-// The child starts with no signal blocked, whatever the thread that
-// starts it blocks.
-class spawn_attributes {
- public:
-  spawn_attributes() {
-    ::posix_spawnattr_init(&attributes_);
-    sigset_t none;
-    sigemptyset(&none);
-    ::posix_spawnattr_setsigmask(&attributes_, &none);
-    ::posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGMASK);
+// The child ends with the thread that started it (a batch's worker lives
+// until its programs end), and when that has already happened it does not
+// start at all.
+[[noreturn]] void become_program(char* const argv[], const child_plan& plan, pid_t parent,
+                                 volatile int& start_error) {
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (::getppid() != parent) ::_exit(127);
+  if (plan.own_group) ::setpgid(0, 0);
+  if ((plan.directory != nullptr && ::chdir(plan.directory) != 0) ||
+      (plan.out_fd >= 0 && ::dup2(plan.out_fd, 1) < 0) || (plan.err_fd >= 0 && ::dup2(plan.err_fd, 2) < 0)) {
+    start_error = errno;
+    ::_exit(127);
   }
-  ~spawn_attributes() { ::posix_spawnattr_destroy(&attributes_); }
-  spawn_attributes(const spawn_attributes&) = delete;
-  spawn_attributes& operator=(const spawn_attributes&) = delete;
-  const posix_spawnattr_t* get() const { return &attributes_; }
+  ::execvp(argv[0], argv);
+  start_error = errno;
+  ::_exit(127);
+}
 
- private:
-  posix_spawnattr_t attributes_;
-};
+// The pid of the running program, or -1 (errno set) when it could not be
+// started.
+pid_t start_program(char* const argv[], const child_plan& plan) {
+  volatile int start_error = 0;
+  const pid_t parent = ::getpid();
+  const pid_t pid = ::vfork();
+  if (pid == 0) become_program(argv, plan, parent, start_error);
+  if (pid < 0) return -1;
+  if (start_error != 0) {
+    int status;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    errno = start_error;
+    return -1;
+  }
+  return pid;
+}
+
+bool for_want_of_processes(int error) { return error == EAGAIN || error == ENOMEM; }
+
+pid_t start_recorded(char* const argv[], const child_plan& plan, child_registry* children) {
+  auto start = [&] {
+    return children == nullptr ? start_program(argv, plan)
+                               : children->start_under_lock([&] { return start_program(argv, plan); });
+  };
+  pid_t pid = start();
+  if (pid < 0 && for_want_of_processes(errno)) {
+    if (children != nullptr)
+      children->wait_for_a_slot();
+    else
+      ::usleep(100000);
+    pid = start();
+  }
+  return pid;
+}
 
 // The file that takes a program's standard output until the program has
 // ended well. It has no name while it is written where the file system
@@ -99,23 +128,40 @@ class kept_output {
   int fd_;
 };
 
-int wait_for(pid_t pid) {
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
-  }
+int exit_status_of(int status) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return -1;
 }
 
-bool spawn_and_wait(std::vector<char*>& argv, const spawn_actions& actions, int& status) {
+// The program's exit status, or 128 + the signal that ended it. A recorded
+// program is waited for without reaping, then reaped under the record's
+// lock.
+int wait_for(pid_t pid, child_registry* children) {
+  int status = 0;
+  bool reaped = false;
+  auto reap = [&] {
+    while (!reaped && ::waitpid(pid, &status, 0) < 0)
+      if (errno != EINTR) return;
+    reaped = true;
+  };
+  if (children == nullptr) {
+    reap();
+  } else {
+    siginfo_t info;
+    while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+    }
+    children->ended(pid, reap);
+  }
+  return reaped ? exit_status_of(status) : -1;
+}
+
+bool start_and_wait(std::vector<char*>& argv, const child_plan& plan, child_registry* children, int& status) {
   // What we have written must be on the terminal before the program writes.
   std::fflush(stdout);
-  const spawn_attributes attributes;
-  pid_t pid = 0;
-  if (::posix_spawnp(&pid, argv[0], actions.get(), attributes.get(), argv.data(), environ) != 0) return false;
-  status = wait_for(pid);
+  const pid_t pid = start_recorded(argv.data(), plan, children);
+  if (pid < 0) return false;
+  status = wait_for(pid, children);
   return true;
 }
 
@@ -128,24 +174,28 @@ bool run_outside_program(const std::vector<std::string>& args, const program_opt
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
 
-  spawn_actions actions;
-  if (!actions.change_directory(options.working_directory)) return false;
+  child_plan plan;
+  plan.own_group = options.children != nullptr;
+  if (!options.working_directory.empty()) plan.directory = options.working_directory.c_str();
   std::optional<kept_output> out, err;
   if (options.keep_output) {
     err.emplace();
-    if (err->fd() < 0 || !actions.dup_to(err->fd(), 2)) return false;
+    if (err->fd() < 0) return false;
+    plan.err_fd = err->fd();
     if (options.stdout_path == nullptr) {
       out.emplace();
-      if (out->fd() < 0 || !actions.dup_to(out->fd(), 1)) return false;
+      if (out->fd() < 0) return false;
+      plan.out_fd = out->fd();
     }
   }
   int status = -1;
   if (options.stdout_path == nullptr) {
-    if (!spawn_and_wait(argv, actions, status)) return false;
+    if (!start_and_wait(argv, plan, options.children, status)) return false;
   } else {
     output_file output(*options.stdout_path);
-    if (!output.created() || !actions.dup_to(output.fd(), 1)) return false;
-    if (!spawn_and_wait(argv, actions, status)) return false;
+    if (!output.created()) return false;
+    plan.out_fd = output.fd();
+    if (!start_and_wait(argv, plan, options.children, status)) return false;
     if (status == 0 && !output.put_in_place()) return false;
   }
   if (out && options.out != nullptr) *options.out += out->text();

@@ -9,6 +9,8 @@
 
 namespace instcor {
 
+class child_registry;
+
 struct program_options {
   // The program's working directory; empty for ours.
   std::string working_directory;
@@ -23,8 +25,13 @@ struct program_options {
   bool keep_output = false;
   std::string* out = nullptr;
   std::string* err = nullptr;
+  // The batch's record of running programs; null outside a batch.
+  child_registry* children = nullptr;
 };
 
+// The program dies with us (also after a kill -9 of ours) and starts with
+// no signal blocked. A start refused for want of processes is tried once
+// more after a short wait.
 // args[0] is the program name. Returns false when the program could not be
 // started, or its output file not created or put in place. With
 // exit_status set, it receives the program's exit status, or 128 + the

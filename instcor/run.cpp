@@ -215,6 +215,7 @@ posixio::status dialogue() {
   request.response = &response;
   request.length = output_length::padded;
   request.scratch_directory = std::string(dialogue_scratch_directory);
+  request.shared_scratch = true;
   request.user = n.user.str();
   request.output_path = std::string(n.output.trimmed());
   request.level = information == 1 ? verbosity::full : verbosity::brief;

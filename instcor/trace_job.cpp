@@ -3,21 +3,28 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <new>
+#include <optional>
+#include <span>
 #include <string>
 #include <system_error>
-#include <thread>
 
 #include "freeform/output.h"
+#include "instcor/batch_guard.h"
 #include "instcor/correct.h"
 #include "instcor/evalresp_source.h"
 #include "instcor/output_names.h"
+#include "instcor/regular_input.h"
 #include "instcor/run.h"
 #include "instcor/scratch_dir.h"
 #include "instcor/transcript.h"
+#include "mseedio/miniseed.h"
+#include "posixio/error_words.h"
 #include "posixio/file_io.h"
+#include "posixio/replacement.h"
 #include "posixio/replace_file.h"
 #include "traceio/trace.h"
 
@@ -57,6 +64,18 @@ std::string header_text(const traceio::header& h, traceio::field field) {
   return text == "-12345" ? std::string() : text;
 }
 
+// The channel of a miniSEED file, read again as its file is read.
+posixio::result<traceio::trace> read_channel(const std::string& file, const mseedio::channel_id& id) {
+  mseedio::miniseed_file m = mseedio::read_traces(file);
+  if (m.error != 0) return not_corrected(m.failure);
+  for (mseedio::channel_trace& c : m.channels)
+    if (c.id == id) {
+      if (!c.ok()) return not_corrected(c.failure);
+      return std::move(*c.trace);
+    }
+  return not_corrected("holds the channel no longer");
+}
+
 posixio::result<traceio::header> checked_header(const std::string& input) {
   const traceio::outcome<traceio::header> read = traceio::read_header(input);
   if (!read.ok()) return not_corrected(describe_unreadable(read.error()));
@@ -93,22 +112,52 @@ std::string default_response_name(const traceio::header& h) {
          header_text(h, field::KHOLE) + "." + header_text(h, field::KCMPNM);
 }
 
-bool is_file(const fs::path& p) {
+bool is_there(const fs::path& p) {
   std::error_code ec;
-  return fs::is_regular_file(p, ec);
+  return fs::exists(p, ec);
+}
+
+// A response file that exists must be a regular file, since evalresp
+// would wait forever on a FIFO.
+posixio::result<std::string> usable_response(const fs::path& resp, const std::string& name) {
+  if (!regular_input(resp.string()).regular())
+    return not_corrected("the response file " + name + " is not a regular file");
+  return resp.string();
 }
 
 posixio::result<std::string> find_response(const command_line& options, const fs::path& input,
                                            const traceio::header& h) {
+  std::error_code ec;
   if (options.resp) {
-    const fs::path resp = fs::absolute(*options.resp);
-    if (!is_file(resp)) return not_corrected("no response file " + *options.resp);
-    return resp.string();
+    const fs::path resp = fs::absolute(*options.resp, ec);
+    if (ec || !is_there(resp)) return not_corrected("no response file " + *options.resp);
+    return usable_response(resp, *options.resp);
   }
   const std::string name = default_response_name(h);
-  for (const fs::path& dir : {input.parent_path(), fs::current_path()})
-    if (is_file(dir / name)) return (dir / name).string();
+  const fs::path here = fs::current_path(ec);
+  for (const fs::path& dir : {input.parent_path(), here})
+    if (!dir.empty() && is_there(dir / name)) return usable_response(dir / name, (dir / name).string());
   return not_corrected("no response file " + name + " beside the trace or in the working directory");
+}
+
+// An output that could not be put in place is found before the correction:
+// a temporary file is made beside it, as the write will make it, and dropped.
+posixio::status check_writable(const std::string& output) {
+  std::error_code ec;
+  if (fs::is_directory(output, ec))
+    return not_corrected("cannot write the output " + output + ": " + posixio::error_words(EISDIR));
+  const posixio::replacement probe(output, {}, posixio::replace_mode::scratch);
+  if (probe.result() != posixio::replace_result::ok)
+    return not_corrected("cannot write the output " + output + ": " + posixio::error_words(probe.error()));
+  return posixio::done{};
+}
+
+// An output or figure that is the trace's response file would replace it.
+posixio::status check_not_the_response(const std::string& resp, const std::string& output, const std::string& figure) {
+  if (same_file(output, resp)) return not_corrected("the output " + output + " would replace its response file");
+  if (!figure.empty() && same_file(figure, resp))
+    return not_corrected("the figure " + figure + " would replace its response file");
+  return posixio::done{};
 }
 
 bool fits_the_dialogue(const std::string& name) {
@@ -142,7 +191,7 @@ std::string answered_questions(const command_line& options, const trace_job& job
   };
   std::string text = freeform::format_line("instcor:");
   text += qa("give info level min (0) or max (1):", "1");
-  text += qa("give filename of input seismogram (SAC-format):", job.trace);
+  text += qa("give filename of input seismogram (SAC-format):", job.trace.name);
   text += qa("give filename of output seismogram (SAC-format):", job.output);
   text += qa("response filename:", resp);
   if (options.convolve) return text + qa("Would you like to convolve (1) or deconvolve (2):", "1");
@@ -194,8 +243,8 @@ class admission {
 
 class job_run {
  public:
-  job_run(const trace_job& job, const command_line& options, memory_budget& budget, scratch_registry& scratch)
-      : job_(job), options_(options), budget_(budget), registry_(scratch) {}
+  job_run(const trace_job& job, const command_line& options, memory_budget& budget, batch_guard& guard)
+      : job_(job), options_(options), budget_(budget), guard_(guard) {}
 
   ~job_run() {
     if (scratch_.empty()) return;
@@ -203,7 +252,7 @@ class job_run {
       posixio::replace_file(scratch_ + "/transcript", log_.text(), posixio::replace_mode::scratch);
     } else {
       remove_scratch_dir(scratch_);
-      registry_.remove(scratch_);
+      guard_.scratch_dir_done(scratch_);
     }
   }
   job_run(const job_run&) = delete;
@@ -222,7 +271,7 @@ class job_run {
   posixio::status make_scratch() {
     // A kept directory is the user's: it stays when the run is interrupted.
     scratch_ = options_.keep_scratch ? (make_kept_scratch_dir(job_.kept) ? job_.kept : std::string())
-                                     : registry_.make(make_private_scratch_dir);
+                                     : guard_.make_scratch_dir(make_private_scratch_dir);
     if (scratch_.empty())
       return not_corrected(options_.keep_scratch ? "cannot make its scratch directory in " + *options_.keep_scratch +
                                                        " (does it exist already?)"
@@ -230,48 +279,79 @@ class job_run {
     return posixio::done{};
   }
 
-  posixio::status correct_trace(trace_report& report) {
-    const fs::path input = fs::absolute(job_.trace);
-    posixio::result<traceio::header> h = checked_header(input.string());
+  // The samples of the trace, known before it is read: NPTS of a SAC
+  // file, the count of a channel as its file was listed.
+  posixio::result<long long> samples_to_read(const regular_input& file) const {
+    if (job_.trace.channel) {
+      if (job_.trace.samples > capacity)
+        return not_corrected("holds " + std::to_string(job_.trace.samples) + " samples, more than the " +
+                             std::to_string(capacity) + " a correction takes");
+      return job_.trace.samples;
+    }
+    posixio::result<traceio::header> h = checked_header(file.path());
     if (!h.ok()) return h.error();
-    const long long samples = h->integer(traceio::field::NPTS);
-    const long long need = working_set_bytes(samples);
-    if (!budget_.fits_alone(need)) return not_corrected(not_enough_memory(samples));
+    return static_cast<long long>(h->integer(traceio::field::NPTS));
+  }
+
+  posixio::result<traceio::trace> read_input(const regular_input& file) const {
+    if (job_.trace.channel) return read_channel(file.path(), *job_.trace.channel);
+    traceio::outcome<traceio::trace> read = traceio::read_trace(file.path());
+    if (!read.ok()) return not_corrected(describe_unreadable(read.error()));
+    return std::move(*read);
+  }
+
+  posixio::status correct_trace(trace_report& report) {
+    std::error_code ec;
+    const fs::path input = fs::absolute(job_.trace.file, ec);
+    if (ec) return not_corrected(describe_unreadable(traceio::err_no_such_file));
+    const regular_input file(input.string());
+    if (!file.opened()) return not_corrected(describe_unreadable(traceio::err_no_such_file));
+    if (!file.regular()) return not_corrected("is not a regular file");
+    posixio::result<long long> counted = samples_to_read(file);
+    if (!counted.ok()) return counted.error();
+    const long long samples = *counted;
+    // A channel is read with every other channel of its file.
+    const long long need = working_set_bytes(samples, options_.plot.has_value()) + 4 * job_.trace.file_samples;
+    if (!budget_.fits_alone(need)) return not_corrected(not_enough_memory(samples, need));
     const admission admitted(budget_, need);
     try {
-      return correct_admitted(input, report);
+      return correct_admitted(input, file, report);
     } catch (const std::bad_alloc&) {
-      return not_corrected(not_enough_memory(samples));
+      return not_corrected(not_enough_memory(samples, need));
     }
   }
 
-  posixio::status correct_admitted(const fs::path& input, trace_report& report) {
-    traceio::outcome<traceio::trace> read = traceio::read_trace(input.string());
-    if (!read.ok()) return not_corrected(describe_unreadable(read.error()));
+  posixio::status correct_admitted(const fs::path& input, const regular_input& file, trace_report& report) {
+    posixio::result<traceio::trace> read = read_input(file);
+    if (!read.ok()) return read.error();
     const traceio::header& h = read->header;
     if (!traceio::is_evenly_spaced(h)) return not_corrected("is not evenly sampled");
-    if (auto ok = check_time_axis(job_.trace, h.real(traceio::field::B), h.real(traceio::field::DELTA)); !ok.ok())
+    if (auto ok = check_time_axis(job_.trace.name, h.real(traceio::field::B), h.real(traceio::field::DELTA)); !ok.ok())
       return ok;
     if (auto ok = check_fields(h, report.warnings); !ok.ok()) return ok;
     posixio::result<std::string> resp = find_response(options_, input, h);
     if (!resp.ok()) return resp.error();
+    const std::string figure = options_.plot ? figure_name(options_, job_.output) : std::string();
+    if (auto ok = check_not_the_response(*resp, job_.output, figure); !ok.ok()) return ok;
+    if (auto ok = check_writable(job_.output); !ok.ok()) return ok;
     if (auto ok = make_scratch(); !ok.ok()) return ok;
     const std::string resp_link = response_link_name(*resp, h);
     if (auto ok = link_into_scratch(scratch_, *resp, resp_link); !ok.ok()) return ok;
     log_.out(answered_questions(options_, job_, resp_link));
 
-    const evalresp_source evalresp(scratch_, true);
+    const evalresp_source evalresp(scratch_, true, &guard_);
     const nonzero_response response(evalresp);
     correction_request request = options_.correction;
     request.trace = std::move(*read);
-    request.trace_name = job_.trace;
+    request.trace_name = job_.trace.name;
     request.response = &response;
     request.response_file = resp_link;
     request.scratch_directory = scratch_ + "/";
     request.user = user_from_environment().str();
+    // The figure is drawn in the scratch directory and put in place with the output.
     if (options_.plot) {
-      request.figure_name = figure_name(options_, job_.output);
-      request.figure_path = fs::absolute(request.figure_name).string();
+      request.figure_name = figure;
+      request.figure_path = scratch_ + "/figure.svg";
     }
     request.write_amplitude_spectra = options_.keep_scratch.has_value();
     request.level = verbosity::full;
@@ -279,55 +359,64 @@ class job_run {
     correction_outcome corrected = correct(std::move(request));
     if (!corrected.ok()) return corrected.error();
 
-    const traceio::trace& out = corrected->output;
-    if (traceio::write_trace(job_.output, out.header, out.samples, {}, posixio::replace_mode::fresh_file) != 0)
-      return not_corrected("cannot write the output " + job_.output);
+    if (auto ok = put_in_place(corrected->output, request.figure_path, report); !ok.ok()) return ok;
     report.result = result_line(options_, *corrected);
     for (std::string& w : corrected->warnings) report.warnings.push_back(std::move(w));
     return posixio::done{};
   }
 
+  // The figure and then the output are written beside their names, and
+  // put in place together under the batch's lock, so an interrupt finds
+  // both or neither; a figure whose output could not follow is removed.
+  // An output in place is the trace corrected, even when its directory
+  // cannot be synced.
+  posixio::status put_in_place(const traceio::trace& out, const std::string& drawn, trace_report& report) {
+    const std::string figure_path = options_.plot ? figure_name(options_, job_.output) : std::string();
+    std::optional<posixio::replacement> figure;
+    if (!drawn.empty()) {
+      std::string svg;
+      if (!posixio::read_file(drawn, svg) || svg.empty())
+        return not_corrected("cannot write the figure " + figure_path);
+      const posixio::byte_span piece{svg.data(), svg.size()};
+      figure.emplace(figure_path, std::span(&piece, 1), posixio::replace_mode::fresh_file);
+      if (figure->result() != posixio::replace_result::ok)
+        return not_corrected("cannot write the figure " + figure_path);
+    }
+    traceio::trace_write output(job_.output, out.header, out.samples, {}, posixio::replace_mode::fresh_file);
+    if (output.error() != 0) return output_not_written(output);
+    bool figure_in_place = !figure, output_in_place = false;
+    guard_.put_in_place([&] {
+      if (figure) figure_in_place = figure->commit() == posixio::replace_result::ok;
+      output_in_place = figure_in_place && output.commit() == 0;
+      if (figure && figure_in_place && !output_in_place) ::unlink(figure_path.c_str());
+    });
+    if (!figure_in_place) return not_corrected("cannot write the figure " + figure_path);
+    if (!output_in_place) return output_not_written(output);
+    if (!posixio::sync_directory(output.directory()) || (figure && !posixio::sync_directory(figure->directory())))
+      report.warnings.push_back("the directory of the output could not be synced");
+    return posixio::done{};
+  }
+
+  // The output that could not be put in place, with the system's reason.
+  posixio::status output_not_written(const traceio::trace_write& output) const {
+    const int reason = output.system_error();
+    return not_corrected("cannot write the output " + job_.output +
+                         (reason != 0 ? ": " + posixio::error_words(reason) : ""));
+  }
+
   const trace_job& job_;
   const command_line& options_;
   memory_budget& budget_;
-  scratch_registry& registry_;
+  batch_guard& guard_;
   std::string scratch_;
   recorded_transcript log_;
 };
 
 }  // namespace
 
-std::string scratch_registry::make(std::string (*maker)()) {
-  std::lock_guard lock(mutex_);
-  std::string dir = maker();
-  if (!dir.empty()) dirs_.push_back(dir);
-  return dir;
-}
-
-void scratch_registry::remove(const std::string& dir) {
-  std::lock_guard lock(mutex_);
-  dirs_.erase(std::remove(dirs_.begin(), dirs_.end(), dir), dirs_.end());
-}
-
-// The lock is kept: no trace makes a scratch directory any more. A thread
-// may still be writing into a directory as it is removed, so the removal is
-// tried again until every directory is gone; a directory once gone stays
-// gone, for only mkdtemp makes one.
-void scratch_registry::remove_all() {
-  mutex_.lock();
-  for (int attempt = 0; attempt < 100 && !dirs_.empty(); ++attempt) {
-    std::erase_if(dirs_, [](const std::string& dir) {
-      remove_scratch_dir(dir);
-      std::error_code ec;
-      return !fs::exists(dir, ec);
-    });
-    if (!dirs_.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-}
-
 trace_report run_trace_job(const trace_job& job, const command_line& options, memory_budget& budget,
-                           scratch_registry& scratch) {
-  return job_run(job, options, budget, scratch).run();
+                           batch_guard& guard) {
+  return job_run(job, options, budget, guard).run();
 }
 
 }  // namespace instcor

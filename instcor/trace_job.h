@@ -3,17 +3,17 @@
 // it, finds the response file, prepares the private scratch directory,
 // fills a correction request from the options, corrects and puts the
 // output in place. Safe to run for several traces at once in threads.
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "instcor/command_line.h"
 #include "instcor/memory_budget.h"
+#include "instcor/trace_inputs.h"
 
 namespace instcor {
 
 struct trace_job {
-  std::string trace;    // as named on the command line
+  const trace_input& trace;  // as the command line names it
   std::string output;   // where its output goes
   std::string kept;     // with --keep-scratch: its scratch directory, kept
 };
@@ -27,22 +27,9 @@ struct trace_report {
   std::string transcript;  // the dialogue's lines of the correction, for -v
 };
 
-// The scratch directories in use, removed when the run is interrupted.
-class scratch_registry {
- public:
-  // A directory made by maker (empty when none could be made), listed.
-  std::string make(std::string (*maker)());
-  void remove(const std::string& dir);
-  // Removes every directory still listed and lets no new one be listed;
-  // for a signal's end of the run.
-  void remove_all();
-
- private:
-  std::mutex mutex_;
-  std::vector<std::string> dirs_;
-};
+class batch_guard;
 
 trace_report run_trace_job(const trace_job& job, const command_line& options, memory_budget& budget,
-                           scratch_registry& scratch);
+                           batch_guard& guard);
 
 }  // namespace instcor

@@ -34,27 +34,17 @@ void set_reference_time(traceio::header& h, std::int64_t microseconds) {
 
 traceio::header channel_header(const channel_id& id, std::int64_t start, double rate,
                                std::int32_t count) {
-  traceio::header h;
-  h.set_integer(field::NVHDR, 6);
-  h.set_enum(field::IFTYPE, "ITIME");
+  const std::int64_t reference = floor_division(start, 1000) * 1000;
+  const auto begin = static_cast<float>(static_cast<double>(start - reference) / 1e6);
+  const auto delta = static_cast<float>(1.0 / rate);
+  traceio::header h = traceio::fresh_trace_header(count, begin, delta);
   h.set_enum(field::IDEP, "IUNKN");
   h.set_enum(field::IZTYPE, "IB");
-  h.set_logical(field::LEVEN, true);
-  h.set_logical(field::LOVROK, true);
-  h.set_logical(field::LCALDA, true);
   set_code(h, field::KNETWK, id.network);
   set_code(h, field::KSTNM, id.station);
   set_code(h, field::KHOLE, id.location);
   set_code(h, field::KCMPNM, id.channel);
-
-  const std::int64_t reference = floor_division(start, 1000) * 1000;
   set_reference_time(h, reference);
-  const auto begin = static_cast<float>(static_cast<double>(start - reference) / 1e6);
-  const auto delta = static_cast<float>(1.0 / rate);
-  h.set_integer(field::NPTS, count);
-  h.set_real(field::B, begin);
-  h.set_real(field::DELTA, delta);
-  h.set_real(field::E, traceio::end_time(begin, count, delta));
   return h;
 }
 

@@ -2,8 +2,7 @@
 
 #include <string>
 
-#include "posixio/exit_status.h"
-#include "posixio/file_io.h"
+#include "posixio/failure.h"
 
 namespace posixio {
 namespace {
@@ -43,12 +42,5 @@ run_end usage_error(std::string_view usage) {
   text.pop_back();
   return {exit_status::input_error, text, {}};
 }
-
-void answer_common_option(common_option option, std::string_view program, std::string_view usage) {
-  write_all(1, common_option_answer(option, program, usage).output);
-  end_run(exit_status::success);
-}
-
-void end_with_usage(std::string_view usage) { end_run(usage_error(usage)); }
 
 }  // namespace posixio

@@ -4,7 +4,7 @@
 // the options so that a file may be named "-x".
 #include <string_view>
 
-#include "posixio/exit_status.h"
+#include "posixio/failure.h"
 
 namespace posixio {
 
@@ -19,14 +19,9 @@ bool looks_like_option(std::string_view argument);
 // "PROGRAM (seismo-tools) VERSION".
 std::string_view project_version();
 
-// Answers -h or -V and ends the run with success.
-[[noreturn]] void answer_common_option(common_option option, std::string_view program,
-                                       std::string_view usage);
-
-// The usage on the error stream, and the end of the run as a usage error.
-[[noreturn]] void end_with_usage(std::string_view usage);
-
-// The same two ends as values, for a main to carry out.
+// How the run ends when -h or -V is given: success, the answer on standard
+// output. And for any other wrong command line: the usage on the error
+// stream, as a usage error. Each program's main carries them out.
 run_end common_option_answer(common_option option, std::string_view program, std::string_view usage);
 run_end usage_error(std::string_view usage);
 

@@ -1,7 +1,6 @@
 #pragma once
 // How a run of any of the programs ends: the exit statuses they use, and the
 // one call that reports a fatal error and ends the run.
-#include <string>
 #include <string_view>
 
 namespace posixio {
@@ -18,17 +17,9 @@ enum class exit_status : int {
 [[noreturn]] void end_run(exit_status status, std::string_view message = {});
 
 struct failure;
-// The same for a failure that reached main.
+struct run_end;
+// The same for a failure, or an end with an answer, that reached main.
 [[noreturn]] void end_run(const failure& why);
-
-// How a run is to end, as a value that a program's parts hand up to its
-// main: text for standard output first (the answer to -h or -V), then the
-// message for the error stream (none when empty) and the status.
-struct run_end {
-  exit_status status = exit_status::success;
-  std::string message;
-  std::string output;
-};
 [[noreturn]] void end_run(const run_end& end);
 
 }  // namespace posixio

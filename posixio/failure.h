@@ -19,6 +19,18 @@ struct failure {
   std::string detail;
 };
 
+// How a whole run ends, as its parts hand it up to main: a failure, or a
+// plain end (success, no message), with the text for standard output that
+// comes before the message (the answer to -h or -V).
+struct run_end : failure {
+  run_end() : failure{{}, exit_status::success, {}} {}
+  run_end(exit_status status, std::string message, std::string output = {})
+      : failure{std::move(message), status, {}}, output(std::move(output)) {}
+  run_end(failure why) : failure(std::move(why)) {}  // NOLINT: implicit on purpose
+
+  std::string output;
+};
+
 // A value, or the failure that took its place.
 template <typename T>
 class result {

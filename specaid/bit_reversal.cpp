@@ -13,9 +13,11 @@ namespace {
 // Tiles of 16 x 16 values: a row of 16 complex values is two cache lines.
 constexpr int tile_log2 = 4;
 constexpr int tile = 1 << tile_log2;
+static_assert(tile == reversal_tile);
 // Below this size the whole array sits in the first-level cache and values
 // are moved one by one.
-constexpr int tiled_log2_minimum = 2 * tile_log2 + 2;
+constexpr int tiled_log2_minimum = tiled_reversal_log2_minimum;
+static_assert(tiled_log2_minimum == 2 * tile_log2 + 2);
 
 int reversed(int i, int bits) {
   int r = 0;
@@ -31,6 +33,13 @@ int reversed(int i, int bits) {
 using word = std::uint64_t;
 static_assert(sizeof(word) == sizeof(cfloat));
 using tile_words = word[tile][tile];
+static_assert(sizeof(tile_words) == sizeof(reversal_tile_values));
+
+reversal_tile_values& as_values(tile_words& t) { return *reinterpret_cast<reversal_tile_values*>(&t); }
+
+void run_on(tile_words& t, tile_work work) {
+  if (work.run) work.run(as_values(t), work.context);
+}
 
 // Index = high << row_shift | middle << tile_log2 | low.
 struct tile_layout {
@@ -47,6 +56,16 @@ struct tile_layout {
 
 void load_tile(const cfloat* values, const tile_layout& layout, int middle, tile_words& t) {
   for (int a = 0; a < tile; ++a) std::memcpy(t[a], values + layout.row_offset(a, middle), sizeof t[a]);
+}
+
+// The tile read, with the work done on it.
+void load_tile(const cfloat* values, const tile_layout& layout, int middle, tile_words& t, tile_work work) {
+  if (work.load_and_run) {
+    work.load_and_run(as_values(t), values + layout.row_offset(0, middle), 1 << layout.row_shift, work.context);
+    return;
+  }
+  load_tile(values, layout, middle, t);
+  run_on(t, work);
 }
 
 // The tile of a real array as complex values (x, +0).
@@ -82,9 +101,19 @@ void store_tile_reversed(cfloat* values, const tile_layout& layout, int target, 
   }
 }
 
+void store_tile_reversed(cfloat* values, const tile_layout& layout, int target, const tile_words& t,
+                         tile_work work) {
+  if (!work.store_reversed) {
+    store_tile_reversed(values, layout, target, t);
+    return;
+  }
+  work.store_reversed(*reinterpret_cast<const reversal_tile_values*>(&t), values + layout.row_offset(0, target),
+                      1 << layout.row_shift);
+}
+
 }  // namespace
 
-void bit_reverse(cfloat* values, int log2_count) {
+void bit_reverse(cfloat* values, int log2_count, tile_work work) {
   if (log2_count < tiled_log2_minimum) {
     const int count = 1 << log2_count;
     for (int i = 0; i < count; ++i) {
@@ -106,16 +135,16 @@ void bit_reverse(cfloat* values, int log2_count) {
   for (int middle = 0; middle < (1 << layout.middle_bits); ++middle) {
     const int target = reversed(middle, layout.middle_bits);
     if (target < middle) continue;
-    load_tile(values, layout, middle, first);
+    load_tile(values, layout, middle, first, work);
     if (target != middle) {
-      load_tile(values, layout, target, second);
-      store_tile_reversed(values, layout, middle, second);
+      load_tile(values, layout, target, second, work);
+      store_tile_reversed(values, layout, middle, second, work);
     }
-    store_tile_reversed(values, layout, target, first);
+    store_tile_reversed(values, layout, target, first, work);
   }
 }
 
-void bit_reverse_real(const float* from, cfloat* to, int log2_count) {
+void bit_reverse_real(const float* from, cfloat* to, int log2_count, tile_work work) {
   if (log2_count < tiled_log2_minimum) {
     const int count = 1 << log2_count;
     for (int i = 0; i < count; ++i) to[reversed(i, log2_count)] = cfloat(from[i], 0.0f);
@@ -125,7 +154,8 @@ void bit_reverse_real(const float* from, cfloat* to, int log2_count) {
   tile_words t;
   for (int middle = 0; middle < (1 << layout.middle_bits); ++middle) {
     load_real_tile(from, layout, middle, t);
-    store_tile_reversed(to, layout, reversed(middle, layout.middle_bits), t);
+    run_on(t, work);
+    store_tile_reversed(to, layout, reversed(middle, layout.middle_bits), t, work);
   }
 }
 

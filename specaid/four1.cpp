@@ -45,49 +45,66 @@ void scalar_stages(cfloat* values, int log2_count, const stage_twiddles& tw) {
   }
 }
 
-using stages_function = void (*)(cfloat*, int, const stage_twiddles&);
+using stages_function = void (*)(cfloat*, int, const stage_twiddles&, int);
+
+// The stages of one vector width, and the first stages it runs on the
+// tiles of the bit reversal, if any.
+struct vector_width {
+  stages_function stages;
+  tile_work (*tile_stages)(const stage_twiddles&, int) = nullptr;
+};
 
 int log2_of(int count) { return std::bit_width(static_cast<unsigned>(count)) - 1; }
 
-void run_stages(cfloat* values, int count, int sign, stages_function vector_stages) {
-  if (count < 2) return;
+// `reorder(work)` puts the values into bit-reversed order, doing `work` on
+// its tiles; then the stages not done there follow.
+template <typename Reorder>
+void reorder_and_transform(cfloat* values, int count, int sign, vector_width width, Reorder reorder) {
+  if (count < 2) {
+    reorder(tile_work{});
+    return;
+  }
   const int log2_count = log2_of(count);
-  const stage_twiddles tw = twiddles_for(log2_count, sign);
-  if (log2_count < vector_log2_minimum)
+  const stage_twiddles& tw = twiddles_for(log2_count, sign);
+  if (log2_count < vector_log2_minimum) {
+    reorder(tile_work{});
     scalar_stages(values, log2_count, tw);
-  else
-    vector_stages(values, log2_count, tw);
+    return;
+  }
+  const bool on_tiles = width.tile_stages && log2_count >= tiled_reversal_log2_minimum;
+  reorder(on_tiles ? width.tile_stages(tw, log2_count) : tile_work{});
+  width.stages(values, log2_count, tw, on_tiles ? tile_stages : 0);
 }
 
-stages_function widest_stages() { return has_avx() ? four1_stages_avx : four1_stages_sse2; }
+void four1_in_place(cfloat* values, int count, int sign, vector_width width) {
+  if (count < 2) return;
+  const int log2_count = log2_of(count);
+  reorder_and_transform(values, count, sign, width,
+                        [&](tile_work work) { bit_reverse(values, log2_count, work); });
+}
+
+vector_width widest() {
+  if (has_avx512()) return {four1_stages_avx512, four1_tile_stages_avx512};
+  return {has_avx() ? four1_stages_avx : four1_stages_sse2};
+}
 
 }  // namespace
 
-void four1(cfloat* values, int count, int sign) {
-  if (count < 2) return;
-  bit_reverse(values, log2_of(count));
-  run_stages(values, count, sign, widest_stages());
-}
-
-void four1_bit_reversed(cfloat* values, int count, int sign) {
-  run_stages(values, count, sign, widest_stages());
-}
+void four1(cfloat* values, int count, int sign) { four1_in_place(values, count, sign, widest()); }
 
 void four1_of_real(const float* trace, cfloat* work, int count, int sign) {
   const int log2_count = log2_of(count);
   if (count >= 1 && log2_count <= fused_copy_log2_maximum) {
-    bit_reverse_real(trace, work, log2_count);
-    four1_bit_reversed(work, count, sign);
+    reorder_and_transform(work, count, sign, widest(),
+                          [&](tile_work on_tiles) { bit_reverse_real(trace, work, log2_count, on_tiles); });
   } else {
     complex_from_real(trace, work, count);
     four1(work, count, sign);
   }
 }
 
-void four1_sse2(cfloat* values, int count, int sign) {
-  if (count < 2) return;
-  bit_reverse(values, log2_of(count));
-  run_stages(values, count, sign, four1_stages_sse2);
-}
+void four1_sse2(cfloat* values, int count, int sign) { four1_in_place(values, count, sign, {four1_stages_sse2}); }
+
+void four1_avx(cfloat* values, int count, int sign) { four1_in_place(values, count, sign, {four1_stages_avx}); }
 
 }  // namespace specaid

@@ -14,6 +14,7 @@ struct sse2_ops {
   static constexpr int lanes = 2;
 
   static vec load(const cfloat* p) { return _mm_loadu_ps(reinterpret_cast<const float*>(p)); }
+  static vec load(const float* p) { return _mm_loadu_ps(p); }
   static void store(cfloat* p, vec v) { _mm_storeu_ps(reinterpret_cast<float*>(p), v); }
   static vec add(vec a, vec b) { return _mm_add_ps(a, b); }
   static vec sub(vec a, vec b) { return _mm_sub_ps(a, b); }
@@ -33,6 +34,11 @@ struct sse2_ops {
 
   static vec pair(cfloat low, cfloat high) {
     return _mm_setr_ps(low.real(), low.imag(), high.real(), high.imag());
+  }
+
+  static int first_stages(const stage_twiddles& tw, cfloat* x, int count) {
+    first_two_stages(x, count, tw);
+    return 2;
   }
 
   // Stages 0 and 1 (blocks of 2 and 4) on groups of four values held in
@@ -61,8 +67,8 @@ struct sse2_ops {
 
 }  // namespace
 
-void four1_stages_sse2(cfloat* values, int log2_count, const stage_twiddles& tw) {
-  butterfly_passes<sse2_ops>::transform(values, log2_count, tw);
+void four1_stages_sse2(cfloat* values, int log2_count, const stage_twiddles& tw, int done) {
+  butterfly_passes<sse2_ops>::transform(values, log2_count, tw, done);
 }
 
 }  // namespace specaid

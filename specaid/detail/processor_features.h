@@ -10,4 +10,11 @@ inline bool has_avx() {
   return avx;
 }
 
+// AVX-512 Foundation instructions, and an operating system that saves
+// their registers.
+inline bool has_avx512() {
+  static const bool avx512 = __builtin_cpu_supports("avx512f");
+  return avx512;
+}
+
 }  // namespace specaid

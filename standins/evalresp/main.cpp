@@ -9,6 +9,7 @@
 
 #include "posixio/common_options.h"
 #include "posixio/exit_status.h"
+#include "posixio/failure.h"
 #include "posixio/replace_file.h"
 #include "standins/evalresp/channel_evaluation.h"
 #include "standins/evalresp/channel_selection.h"
@@ -84,9 +85,8 @@ found_channel find_channel(const request& r) {
   no_match(r, channel_seen);
 }
 
-[[noreturn]] void out_of_memory(const request& r) {
-  posixio::end_run(posixio::exit_status::failure,
-                   "evalresp: not enough memory for " + std::to_string(r.nfreq) + " frequencies");
+std::string memory_shortage(const request& r) {
+  return "not enough memory for " + std::to_string(r.nfreq) + " frequencies";
 }
 
 std::string name_for(const char* prefix, const found_channel& c) {
@@ -111,7 +111,7 @@ void write_spectrum(const std::string& name, const std::vector<std::string>& par
 
 void run(const request& r) {
   found_channel c = find_channel(r);
-  if (!fits_in_memory(r.nfreq)) out_of_memory(r);
+  if (!fits_in_memory(r.nfreq)) fail(memory_shortage(r));
   std::vector<double> f = frequency_grid(r.fmin, r.fmax, r.nfreq, r.grid);
   evaluated_response h = evaluate_channel(c.file, c.epoch(), f, r.units);
   for (const std::string& warning : h.warnings) std::cerr << "evalresp: warning: " << warning << "\n";
@@ -124,15 +124,17 @@ void run(const request& r) {
   }
 }
 
-}  // namespace
+posixio::failure failure_of(const std::string& message) {
+  return {"evalresp: " + message, posixio::exit_status::failure, {}};
+}
 
-int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
+// How the run ends, for main to carry out.
+posixio::run_end evalresp_run(const std::vector<std::string>& args) {
   for (const std::string& arg : args) {
     const posixio::common_option option = posixio::common_option_of(arg);
     if (option == posixio::common_option::end_of_options) break;
     if (option != posixio::common_option::none)
-      posixio::answer_common_option(option, "evalresp", usage_text);
+      return posixio::common_option_answer(option, "evalresp", usage_text);
   }
   request r;
   try {
@@ -140,19 +142,25 @@ int main(int argc, char** argv) {
   } catch (const usage_error& e) {
     std::string usage = usage_text;
     if (!usage.empty() && usage.back() == '\n') usage.pop_back();
-    posixio::end_run(posixio::exit_status::input_error, "evalresp: " + std::string(e.what()) + "\n" + usage);
+    return {posixio::exit_status::input_error, "evalresp: " + std::string(e.what()) + "\n" + usage};
   }
   try {
     run(r);
   } catch (const run_failure& e) {
-    posixio::end_run(posixio::exit_status::failure, "evalresp: " + e.message);
+    return failure_of(e.message);
   } catch (const response_error& e) {
-    posixio::end_run(posixio::exit_status::failure, "evalresp: " + std::string(e.what()));
+    return failure_of(e.what());
   } catch (const std::bad_alloc&) {
-    out_of_memory(r);
+    return failure_of(memory_shortage(r));
   } catch (const std::length_error&) {
     // More frequencies than a vector can ever hold.
-    out_of_memory(r);
+    return failure_of(memory_shortage(r));
   }
-  posixio::end_run(posixio::exit_status::success);
+  return {};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  posixio::end_run(evalresp_run(std::vector<std::string>(argv + 1, argv + argc)));
 }

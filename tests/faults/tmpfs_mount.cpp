@@ -28,10 +28,11 @@ std::string enter_own_mount_namespace() {
 
 }  // namespace
 
-tmpfs_mount::tmpfs_mount(std::string directory, std::size_t bytes) : directory_(std::move(directory)) {
+tmpfs_mount::tmpfs_mount(std::string directory, std::size_t bytes, const char* mode)
+    : directory_(std::move(directory)) {
   why_not_ = enter_own_mount_namespace();
   if (!why_not_.empty()) return;
-  const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
+  const std::string options = "size=" + std::to_string(bytes) + ",mode=" + mode;
   if (::mount("tmpfs", directory_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
     why_not_ = failed("mounting a tmpfs");
     return;

@@ -11,7 +11,8 @@ namespace faults {
 
 class tmpfs_mount {
  public:
-  tmpfs_mount(std::string directory, std::size_t bytes);
+  // mode: the root directory's permissions, in octal ("1777" for a /tmp).
+  tmpfs_mount(std::string directory, std::size_t bytes, const char* mode = "0755");
   ~tmpfs_mount();
   tmpfs_mount(const tmpfs_mount&) = delete;
   tmpfs_mount& operator=(const tmpfs_mount&) = delete;

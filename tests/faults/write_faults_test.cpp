@@ -1,7 +1,8 @@
 // The programs that write user files, each run into a fault of the file
-// system: instcor writing its output, epistamp rewriting a trace, the sac
-// stand-in's `w over`. The file system is full, the file-size limit is
-// lower than the new file, or the directory is on a read-only mount. Each
+// system: instcor writing its output (the dialogue's and the command
+// line's), epistamp rewriting a trace, the sac stand-in's `w over`. The file
+// system is full, the file-size limit is lower than the new file, or the
+// directory is on a read-only mount. Each
 // run ends with its messages and a failure status, the file that was there
 // keeps its old bytes, and no temporary file is left beside it or in /tmp.
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "tests/faults/tmpfs_mount.h"
+#include "tests/instcor/command_line_fixture.h"
 #include "tests/instcor/instcor_fixture.h"
 #include "tests/support/test_support.h"
 
@@ -57,6 +59,9 @@ struct writer {
   program which;
   const char* file;     // the user file, relative to the working directory
   const char* message;  // its own, beside the trace-file layer's "ERROR <number>"
+  // Under the file-size limit, where it differs: instcor's first file over
+  // the limit is its trace spectrum in /tmp.
+  const char* message_over_the_limit = nullptr;
 };
 void PrintTo(const writer& w, std::ostream* os) { *os << w.what; }
 
@@ -65,7 +70,7 @@ const writer writers[] = {
      "epistamp: faulty/a.sac: not stamped: write failed"},
     {"SacWriteOver", program::sac, "faulty/a.sac", "cannot write faulty/a.sac (error "},
     {"InstcorOutput", program::instcor, "faulty/out.sac",
-     "instcor: output file faulty/out.sac not written"},
+     "instcor: output file faulty/out.sac not written", "instcor: the scratch file /tmp/specd."},
 };
 
 struct fault_case {
@@ -150,6 +155,7 @@ class WriteFault : public InstcorRun,
     instcor_test::trace(ramp(2048), 0.05f).write(in_work("in.sac"));
     o.input = "0\nin.sac\nfaulty/out.sac\nRESP.IU.ANMO..BHZ\n1\n";
     o.set_env.push_back({"USER", user});
+    o.set_env.push_back({"XDG_RUNTIME_DIR", runtime});
     o.set_env.push_back({"PATH", bin + ":/usr/bin:/bin"});
     return ts::run_program(INSTCOR_BIN, o);
   }
@@ -172,13 +178,49 @@ TEST_P(WriteFault, FailsWithItsMessagesAndKeepsTheOldFileWhole) {
 
   EXPECT_EQ(r.status, 1) << r.out << r.err;
   const std::string said = r.out + r.err;
-  EXPECT_NE(said.find(program_run().message), std::string::npos) << said;
+  const char* message = injected().kind == fault::file_size_limit && program_run().message_over_the_limit
+                            ? program_run().message_over_the_limit
+                            : program_run().message;
+  EXPECT_NE(said.find(message), std::string::npos) << said;
   EXPECT_NE(r.err.find("ERROR " + std::to_string(injected().error_number)), std::string::npos)
       << r.err;
   EXPECT_EQ(ts::read_file(in_work(program_run().file)), old_bytes_);
   EXPECT_EQ(names_in(faulty()), names_before_);
   for (const std::string& name : names_in(work)) EXPECT_NE(name[0], '.') << name;
   EXPECT_EQ(hidden_scratch_in_tmp(), std::vector<std::string>{});
+}
+
+// instcor's command line on the same faults names the system's reason: a
+// read-only directory is found before the correction, a full one when the
+// output is written.
+class CommandLineWriteFault : public instcor_test::CommandLineRun {};
+
+TEST_F(CommandLineWriteFault, NamesTheSystemsReasonAndLeavesNothingBeside) {
+  seismometer("ANMO", 1500.0, 0.2);
+  trace_file("in.sac", "ANMO", ramp(2048));
+  struct Case {
+    fault kind;
+    const char* reason;
+  } cases[] = {{fault::full_file_system, "No space left on device"},
+               {fault::read_only_directory, "Read-only file system"}};
+  for (const Case& c : cases) {
+    const std::string faulty = work + "/faulty" + std::to_string(static_cast<int>(c.kind));
+    ::mkdir(faulty.c_str(), 0755);
+    faults::tmpfs_mount mount(faulty, tmpfs_bytes);
+    if (!mount.mounted()) GTEST_SKIP() << "no tmpfs to fill or remount: " << mount.why_not();
+    if (c.kind == fault::full_file_system) {
+      ASSERT_TRUE(mount.fill_up()) << mount.why_not();
+    }
+    if (c.kind == fault::read_only_directory && !mount.make_read_only())
+      GTEST_SKIP() << "no read-only mount: " << mount.why_not();
+    const std::vector<std::string> before = names_in(faulty);
+    const std::string output = faulty.substr(work.size() + 1) + "/out.sac";
+    auto r = cli({"-b", "0.1,0.2,4,5", "-o", output, "data/in.sac"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "instcor: data/in.sac: not corrected: cannot write the output " + output + ": " + c.reason + "\n");
+    EXPECT_EQ(names_in(faulty), before);
+    EXPECT_TRUE(names_in(tmp).empty());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -2,7 +2,6 @@
 // layout checked for labels that overlap or leave their panel, its taper
 // and time marks placed, and rendered to pixels.
 #include "figures/correction_figure.h"
-#include "figures/amplitude_spectrum.h"
 #include "figures/band_taper.h"
 #include "figures/correction_layout.h"
 #include "figures/response_phase.h"
@@ -10,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <limits>
@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "specaid/specaid.h"
 #include "tests/figures/figure_checks.h"
 #include "tests/support/test_support.h"
 
@@ -24,6 +25,17 @@ namespace {
 
 namespace fc = figurecheck;
 using cfloat = std::complex<float>;
+
+// |spectrum| of the samples padded with zeros to 2 (bins - 1) values, on
+// bins 0 .. bins - 1, scaled as the continuous transform (the sum times DELTA).
+std::vector<float> amplitude_spectrum(const std::vector<float>& samples, float delta, std::size_t bins) {
+  std::vector<cfloat> values(2 * (bins - 1));
+  std::copy_n(samples.begin(), std::min(samples.size(), values.size()), values.begin());
+  specaid::four1(values.data(), static_cast<int>(values.size()), -1);
+  std::vector<float> amplitudes(bins);
+  for (std::size_t k = 0; k < bins; ++k) amplitudes[k] = std::abs(values[k]) * delta;
+  return amplitudes;
+}
 
 // A velocity sensor's response: flat from about 0.01 Hz, falling above
 // 8 Hz, with a 0.1 s delay that turns its phase through many turns.
@@ -60,9 +72,9 @@ figures::correction_figure_data half_hour_correction() {
   d.quantity = figures::ground_quantity::velocity;
   d.df = 1.0f / (65536 * 0.05f);
   const std::size_t bins = 32769;
-  d.raw_spectrum = figures::amplitude_spectrum(d.raw, d.delta, bins);
+  d.raw_spectrum = amplitude_spectrum(d.raw, d.delta, bins);
   d.raw_spectrum_unit = "counts/Hz";
-  d.corrected_spectrum = figures::amplitude_spectrum(d.corrected, d.delta, bins);
+  d.corrected_spectrum = amplitude_spectrum(d.corrected, d.delta, bins);
   d.corrected_spectrum_unit = "nm/s/Hz";
   std::vector<cfloat> response;
   for (std::size_t k = 0; k < bins; ++k) response.push_back(sensor_response(k * d.df));
@@ -255,19 +267,6 @@ TEST(response_phase, RunsOnThroughManyTurnsInDegrees) {
   EXPECT_NEAR(phase[4], -14.4, 0.01);
 }
 
-TEST(amplitude_spectrum, IsTheModulusOfTheContinuousTransformOnTheBins) {
-  // A cosine of amplitude 3 at bin 8 of a 64-point transform, DELTA 0.5 s:
-  // 3 * 64 / 2 * 0.5 = 48 at bin 8; a constant 2 over 10 samples: 10 s at 0 Hz.
-  std::vector<float> cosine;
-  for (int j = 0; j < 64; ++j) cosine.push_back(static_cast<float>(3 * std::cos(2 * M_PI * 8 * j / 64)));
-  std::vector<float> a = figures::amplitude_spectrum(cosine, 0.5f, 33);
-  ASSERT_EQ(a.size(), 33u);
-  EXPECT_NEAR(a[8], 48.0f, 1e-3);
-  EXPECT_NEAR(a[7], 0.0f, 1e-3);
-  EXPECT_NEAR(figures::amplitude_spectrum(std::vector<float>(10, 2.0f), 0.5f, 33)[0], 10.0f, 1e-5);
-  EXPECT_TRUE(figures::amplitude_spectrum(cosine, 0.5f, 30).empty());
-}
-
 // Every coordinate a number: a renderer drops an element at "nan".
 bool every_coordinate_a_number(const std::string& svg) {
   static const std::regex unusable(R"([",\s]-?(nan|inf))");
@@ -294,15 +293,14 @@ TEST(correction_figure, TracesWithoutUsableValuesStillGiveAWholeFigure) {
       {"narrow_and_far_from_zero", {1, 2, 3}, {1, 2}, 1e30f, -1.1e11f, 1e-6f},
   };
   for (const row& r : rows) {
-    // Through what instcor hands over today, which computes the spectra.
-    figures::correction_figure_input in;
-    in.raw_counts = in.corrected = r.samples;
-    in.response_amplitude = r.response;
-    in.df = r.df;
-    in.begin = r.begin;
-    in.delta = r.delta;
-    in.band_edges = {0.01f, 0.02f, 1.0f, 2.0f};
-    std::string svg = figures::compose_correction_figure(in);
+    figures::correction_figure_data d;
+    d.raw = d.corrected = r.samples;
+    d.raw_spectrum = d.corrected_spectrum = d.response_amplitude = r.response;
+    d.df = r.df;
+    d.begin = r.begin;
+    d.delta = r.delta;
+    d.band = {0.01f, 0.02f, 1.0f, 2.0f};
+    std::string svg = figures::compose_correction_figure(d);
     fc::figure f = fc::parse_figure(svg);
     EXPECT_EQ(f.parse_error, "") << r.what;
     EXPECT_EQ(f.panels.size(), 5u) << r.what;

@@ -74,6 +74,7 @@ panel panel_of(const pugi::xml_node& g) {
   for (pugi::xpath_node l : g.select_nodes(".//polyline")) {
     auto points = points_of(l.node().attribute("points").value());
     p.line_points.insert(p.line_points.end(), points.begin(), points.end());
+    p.polylines.push_back({l.node().attribute("stroke").value(), std::move(points)});
   }
   return p;
 }

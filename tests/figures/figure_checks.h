@@ -18,11 +18,17 @@ struct line {
   bool dashed = false;
 };
 
+struct polyline {
+  std::string colour;
+  std::vector<std::pair<double, double>> points;
+};
+
 struct panel {
   std::string id;
   area plot;                       // the rectangle its series is clipped to
   std::vector<std::string> texts;  // every text, superscripts run in
   std::vector<std::pair<double, double>> line_points;  // of its polylines
+  std::vector<polyline> polylines;                     // each, in the order drawn
   std::vector<area> shaded;          // its filled rectangles, in the order drawn
   std::vector<double> dashed_lines;  // where its dashed lines begin, x
   std::vector<line> lines;           // every line, in the order drawn

@@ -58,6 +58,14 @@ TEST_F(InstcorPlot, DrawsEachCorrectionInFivePanelsAndLeavesTheOutputsAsTheyWere
   ASSERT_EQ(plain.status, 0) << plain.err;
   for (const char* name : {"a.sac", "b.sac"})
     EXPECT_TRUE(ts::read_file(work + "/out/" + name) == ts::read_file(work + "/plain/" + name)) << name;
+  // The passband, with a displacement and a water level: the same bytes too.
+  for (const char* dir : {"auto-plot", "auto-plain"}) {
+    std::vector<std::string> args = {"-u", "nm", "-w", "40", "-d", dir, "data/a.sac"};
+    if (std::string(dir) == "auto-plot") args.insert(args.begin(), {"--plot", "auto-figs"});
+    auto r = cli(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+  EXPECT_TRUE(ts::read_file(work + "/auto-plot/a.sac") == ts::read_file(work + "/auto-plain/a.sac"));
   EXPECT_EQ(names_in(work + "/figs"), (std::vector<std::string>{"a.sac.svg", "b.sac.svg"}));
 
   const fc::figure f = figure("figs/a.sac.svg");
@@ -75,7 +83,7 @@ TEST_F(InstcorPlot, DrawsEachCorrectionInFivePanelsAndLeavesTheOutputsAsTheyWere
       {"response",
        {"Velocity response: the spectrum is divided by it", "Frequency (Hz)", "Amplitude (counts/(m/s))",
         "T6 0.1 Hz", "T7 0.2 Hz", "T8 4 Hz", "T9 5 Hz", "Taper weight"}},
-      {"phase", {"Phase (degrees)", "phase not given"}},
+      {"phase", {"Phase of the response (unwrapped)", "Phase (degrees)"}},
       {"corrected-trace", {"Corrected trace", "Time since start (s)"}},
   };
   for (const expected_labels& c : cases) {
@@ -89,8 +97,8 @@ TEST_F(InstcorPlot, DrawsEachCorrectionInFivePanelsAndLeavesTheOutputsAsTheyWere
   if (!fc::renderer()) GTEST_SKIP() << "rsvg-convert (Debian librsvg2-bin) is not installed";
   ASSERT_EQ(fc::render(work + "/figs/a.sac.svg", work + "/a.png"), "");
   const fc::image img = fc::read_png(work + "/a.png");
+  EXPECT_FALSE(f.has_text("phase not given"));
   for (const fc::panel& p : f.panels) {
-    if (p.id == "phase") continue;  // the run hands over no phase yet
     ASSERT_GT(p.plot.width, 0) << p.id;
     EXPECT_GE(fc::coloured_pixels(img, p.plot), static_cast<int>(p.plot.width / 2)) << p.id;
   }
@@ -163,6 +171,59 @@ TEST_F(InstcorPlot, ShadesTheBandUsedAndOutlinesTheAutomaticBand) {
     bool coincide = true;
     for (int i = 0; i < 4; ++i) coincide = coincide && std::abs(automatic[i] - used[i]) < 0.2;
     EXPECT_EQ(coincide, c.coincide) << what;
+  }
+}
+
+// The spectra are the correction's own: the raw one is the transform of
+// the trace, over the whole frequency axis; the corrected one is taken
+// before the inverse transform, where the band has cut everything outside
+// T6..T9 to zero, so its line stays between the outer edges.
+TEST_F(InstcorPlot, TheCorrectedSpectrumIsTheDeconvolvedOneWithinTheBand) {
+  seismometer("ANMO", 1500.0, 0.2);
+  trace_file("a.sac", "ANMO", cosines(ground, 1000, delta));
+  auto r = cli({"-b", "0.1,0.2,4,5", "-o", "out.sac", "--plot", "figs", "data/a.sac"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const fc::figure f = figure("figs/out.sac.svg");
+  const fc::panel* response = find_panel(f, "response");
+  const fc::panel* spectra = find_panel(f, "spectra");
+  ASSERT_TRUE(response && spectra);
+  std::vector<double> edges;
+  for (const fc::line& l : response->lines)
+    if (!l.dashed && l.x1 == l.x2 && l.y2 - l.y1 >= response->plot.height - 0.1 && l.colour != "#dddddd")
+      edges.push_back(l.x1);
+  ASSERT_EQ(edges.size(), 4u);
+  ASSERT_EQ(spectra->polylines.size(), 2u);
+  auto x_range = [](const fc::polyline& line) {
+    auto [low, high] = std::minmax_element(line.points.begin(), line.points.end());
+    return std::pair{low->first, high->first};
+  };
+  const auto [raw_low, raw_high] = x_range(spectra->polylines[0]);
+  const auto [corrected_low, corrected_high] = x_range(spectra->polylines[1]);
+  EXPECT_LT(raw_low, edges[0] - 20);
+  EXPECT_GE(corrected_low, edges[0] - 1.0);
+  EXPECT_LE(corrected_high, edges[3] + 1.0);
+  EXPECT_GT(corrected_high, edges[2]);
+  EXPECT_GT(raw_high, corrected_high);
+}
+
+// With -w the response is drawn as divided, raised to the water level
+// inside the band, and the level is a dashed line across the panel.
+TEST_F(InstcorPlot, DrawsTheWaterLevelOfARunThatHasOne) {
+  seismometer("ANMO", 1500.0, 0.2);
+  trace_file("a.sac", "ANMO", cosines(ground, 1000, delta));
+  for (bool level : {true, false}) {
+    std::vector<std::string> args = {"-b", "0.1,0.2,4,5", "-o", "out.sac", "--plot", "figs", "data/a.sac"};
+    if (level) args.insert(args.begin(), {"-w", "6"});
+    auto r = cli(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const fc::figure f = figure("figs/out.sac.svg");
+    const fc::panel* p = find_panel(f, "response");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(fc::contains(p->texts, "water level"), level);
+    int across = 0;
+    for (const fc::line& l : p->lines)
+      if (l.dashed && l.y1 == l.y2 && l.x2 - l.x1 >= p->plot.width - 0.1) ++across;
+    EXPECT_EQ(across, level ? 1 : 0);
   }
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "instcor/run.h"
+#include "instcor/scratch_guard.h"
 #include "tests/instcor/terminal_capture.h"
 #include "tests/support/test_support.h"
 #include "traceio/sac.h"
@@ -326,11 +327,19 @@ class Chooseedges : public ::testing::Test {
     for (const char* p : {"smac.", "specd.", "specr."}) std::remove(scratch(p).c_str());
   }
 
-  // The trace spectrum as the driver leaves it, with the picks SAC stored.
-  void write_trace_spectrum(const std::vector<std::pair<const char*, float>>& picks) const {
+  // The trace spectrum as the driver leaves it (written by the run, or,
+  // with by_the_run false, found in place), with the picks SAC stored.
+  void write_trace_spectrum(const std::vector<std::pair<const char*, float>>& picks,
+                            bool by_the_run = true) const {
     const float samples[4] = {1, 2, 3, 4};
     int nerr = 0;
+    if (by_the_run) {
+      ASSERT_TRUE(instcor::clear_scratch_name(scratch("specd.")).ok());
+    }
     traceio::wsac1(scratch("specd."), samples, 4, 0.0f, 0.25f, nerr);
+    if (by_the_run) {
+      ASSERT_TRUE(instcor::check_scratch_written(scratch("specd."), nerr == 0).ok());
+    }
     for (const auto& [field, value] : picks) traceio::setfhv(field, value, nerr);
     traceio::wsac0(scratch("specd."), nullptr, samples, nerr);
     ASSERT_EQ(nerr, 0);
@@ -387,18 +396,43 @@ TEST_F(Chooseedges, AsksToGoOnForAMissingPickAndWarnsAboutItsOrder) {
   EXPECT_EQ(edges, (edges_t{3, 5, 1, 53}));
 }
 
-TEST_F(Chooseedges, ReplacesASymbolicLinkAtTheCommandFileName) {
+TEST_F(Chooseedges, RefusesASymbolicLinkAtTheCommandFileName) {
   write_trace_spectrum({{"T0", 0.3f}, {"T1", 1.0f}, {"T2", 10.1f}, {"T3", 13.0f}});
   const std::string target = dir.file("victim");
   ts::write_file(target, "keep me\n");
   ASSERT_EQ(::symlink(target.c_str(), scratch("smac.").c_str()), 0);
-  terminal_capture terminal;
   edges_t edges = {2, 9, 30, 41};
   float T[4] = {};
-  instcor::chooseedges(freeform::fixed_text<8>(user), 0.25f, 1025, edges.data(), T);
-  terminal.output();
+  EXPECT_EXIT(ts::as_main([&] { instcor::chooseedges(freeform::fixed_text<8>(user), 0.25f, 1025, edges.data(), T); }),
+              testing::ExitedWithCode(1),
+              "instcor: cannot use the scratch file /tmp/smac\\." + user + ": it is a symbolic link");
   EXPECT_EQ(ts::read_file(target), "keep me\n");
-  EXPECT_EQ(ts::read_file(scratch("smac.")).substr(0, 6), " bd x\n");
+  EXPECT_FALSE(ts::file_exists(dir.file("args")));
+}
+
+TEST_F(Chooseedges, ReadsThePicksOnlyFromTheTraceSpectrumOfTheRun) {
+  // Picks the run must not take: a spectrum left by an earlier run, and one
+  // that other users could have written into.
+  struct Case {
+    const char* what;
+    bool by_the_run;
+    mode_t mode;
+    const char* why;
+  } cases[] = {
+      {"earlier run", false, 0644, "it is not the file this run wrote"},
+      {"open to writing", true, 0664, "other users may write it"},
+  };
+  for (const Case& c : cases) {
+    write_trace_spectrum({{"T0", 0.3f}, {"T1", 1.0f}, {"T2", 10.1f}, {"T3", 13.0f}}, c.by_the_run);
+    ASSERT_EQ(::chmod(scratch("specd.").c_str(), c.mode), 0);
+    edges_t edges = {2, 9, 30, 41};
+    float T[4] = {};
+    EXPECT_EXIT(
+        ts::as_main([&] { instcor::chooseedges(freeform::fixed_text<8>(user), 0.25f, 1025, edges.data(), T); }),
+        testing::ExitedWithCode(1),
+                "instcor: cannot use the scratch file /tmp/specd\\." + user + ": " + c.why)
+        << c.what;
+  }
 }
 
 TEST_F(Chooseedges, CommandFileThatCannotBeCreatedEndsTheRun) {

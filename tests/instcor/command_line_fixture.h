@@ -71,7 +71,10 @@ class CommandLineRun : public InstcorRun {
     ts::run_options o;
     o.input = answers;
     o.cwd = cwd;
-    o.set_env = {{"SACAUX", ts::sacaux_dir()}, {"USER", user}, {"PATH", bin + ":/usr/bin:/bin"}};
+    o.set_env = {{"SACAUX", ts::sacaux_dir()},
+                 {"USER", user},
+                 {"XDG_RUNTIME_DIR", runtime},
+                 {"PATH", bin + ":/usr/bin:/bin"}};
     return ts::run_program(INSTCOR_BIN, o);
   }
 

@@ -181,7 +181,7 @@ TEST_F(CommandLine, EveryFailureIsNamedAndTheOtherTracesAreCorrected) {
       {"evnone.sac", "evalresp wrote no spectrum file SPECTRA.IU.EVNO..BHZ for the response file RESP.IU.EVNO..BHZ"},
       {"awkfail.sac",
        "the response spectrum SPECTRA.IU.AWKF..BHZ could not be copied to SPECTRE.IU.AWKF..BHZ (awk exit status 3)"},
-      {"blocked.sac", "cannot write the output out/blocked.sac"},
+      {"blocked.sac", "cannot write the output out/blocked.sac: Is a directory"},
       {"big.sac", "holds 16777217 samples, more than the 16777216 a correction takes"},
   };
   std::vector<std::string> args = {"-d", "out", "-j", "4", "data/first.sac"};
@@ -402,6 +402,18 @@ TEST_F(CommandLine, TraceTooLargeForTheMemoryBudgetFailsAloneWithWhatItNeeds) {
   EXPECT_TRUE(ts::file_exists(data + "/small1.sac.m"));
   EXPECT_TRUE(ts::file_exists(data + "/small2.sac.m"));
   EXPECT_FALSE(ts::file_exists(data + "/large.sac.m"));
+
+  // A figure is drawn from copies of both traces and of four curves: a
+  // budget that holds the correction alone does not hold it with a figure.
+  const long long drawn = instcor::working_set_bytes(1000, true);
+  ASSERT_LT(small, drawn);
+  const std::string just_enough = std::to_string(small);
+  auto plain = cli({"--memory", just_enough, "-b", "0.1,0.2,4,5", "-s", ".n", "data/small1.sac"});
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  auto plotted = cli({"--memory", just_enough, "-b", "0.1,0.2,4,5", "-s", ".p", "--plot", "figs", "data/small1.sac"});
+  EXPECT_EQ(plotted.status, 1);
+  EXPECT_EQ(plotted.err, "instcor: data/small1.sac: not corrected: not enough memory for 1000 samples (needs " +
+                             std::to_string((drawn + (1 << 20) - 1) >> 20) + " MiB)\n");
 
   // With the budget of the default the same trace is corrected.
   auto roomy = cli({"-b", "0.1,0.2,4,5", "-s", ".m", "data/large.sac"});

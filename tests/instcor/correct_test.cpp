@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <climits>
+#include <complex>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -214,6 +216,65 @@ TEST_F(Correct, SamplesHandedOverGiveTheCopiedRunsBitsAndSpectraComeOnlyWhenAske
     for (const char* prefix : {"specd.", "specr.", "spec."})
       EXPECT_FALSE(ts::file_exists(dir.file(std::string(prefix) + "QUIET"))) << prefix;
   }
+}
+
+// Flat at 1e9 counts per m/s but for a few bins (array index: value).
+class notched_response final : public instcor::response_source {
+ public:
+  explicit notched_response(std::vector<std::pair<int, specaid::cfloat>> bins) : bins_(std::move(bins)) {}
+  posixio::result<instcor::response_values> response_at(const instcor::response_query& q) const override {
+    instcor::response_values v;
+    v.r.assign(static_cast<std::size_t>(q.bins), specaid::cfloat(1e9f, 0.0f));
+    for (auto [k, value] : bins_) v.r[static_cast<std::size_t>(k)] = value;
+    return v;
+  }
+
+ private:
+  std::vector<std::pair<int, specaid::cfloat>> bins_;
+};
+
+// 1024 samples at 0.05 s: bin k lies at k / 51.2 Hz, and a cosine on a bin
+// is one line of the spectrum. Bin 64 (1.25 Hz) is notched; bin 100
+// (1.953125 Hz) lies just above a level 40 dB below the peak of 1e9.
+TEST_F(Correct, WaterLevelRaisesTheNotchToItsLevelAndKeepsItsPhase) {
+  const double df = 1.0 / (1024 * 0.05);
+  const std::vector<cosine> ground = {{1.0, 64 * df, 0.0}, {100.0, 100 * df, 0.0}};
+  const auto samples = cosines(ground, 1024, delta);
+  const specaid::cfloat above_level(0.011e9f, 0.0f);
+  struct Case {
+    const char* name;
+    specaid::cfloat notch;
+    std::optional<float> db;
+    double notch_gain;   // what the notch's cosine comes out multiplied by
+    double notch_shift;  // and shifted by, in radians
+  } cases[] = {
+      // 1e9 10^(-40/20) = 1e7: the notch of 1e5 is raised to 1e7 with its phase.
+      {"deep notch", std::polar(1e5f, 0.7f), 40.0f, 1e9 / 1e7, -0.7},
+      {"no response at all", specaid::cfloat(0.0f, 0.0f), 40.0f, 1e9 / 1e7, 0.0},
+      {"off", std::polar(1e5f, 0.7f), std::nullopt, 1e9 / 1e5, -0.7},
+  };
+  for (const Case& c : cases) {
+    const notched_response source({{64, c.notch}, {100, above_level}});
+    instcor::correction_request r = request(samples, source);
+    r.water_level_db = c.db;
+    const instcor::correction_outcome outcome = correct(r);
+    ASSERT_TRUE(outcome.ok()) << c.name << ": " << outcome.error().message;
+    const std::vector<cosine> expected_parts = {{c.notch_gain, 64 * df, c.notch_shift},
+                                                {100.0 * 1e9 / 0.011e9, 100 * df, 0.0}};
+    const auto expected = cosines(expected_parts, 1024, delta);
+    EXPECT_LT(instcor_test::largest_difference(outcome->output.samples, expected),
+              2e-4 * instcor_test::largest_value(expected))
+        << c.name;
+    EXPECT_TRUE(outcome->warnings.empty()) << c.name;
+  }
+}
+
+TEST_F(Correct, BinWithoutResponseInTheBandIsAWarningWithoutWaterLevel) {
+  const notched_response source({{64, specaid::cfloat(0.0f, 0.0f)}});
+  const instcor::correction_outcome outcome = correct(request(cosines(ground, 1024, delta), source));
+  ASSERT_TRUE(outcome.ok()) << outcome.error().message;
+  EXPECT_EQ(outcome->warnings, std::vector<std::string>{"response function is not well-behaved. edges found are "
+                                                        "not reliable. (no response at 1 of the band's frequencies)"});
 }
 
 TEST_F(Correct, TraceBeyondTheCapacityIsRefused) {

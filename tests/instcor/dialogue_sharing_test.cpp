@@ -1,6 +1,6 @@
 // Dialogue runs that share names: runs of one user share the scratch files
 // in /tmp, runs in one directory the response spectrum files. Each run
-// still gets its own result, and a lock file planted as a link is refused.
+// still gets its own result, and a lock file found as a link is refused.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -25,7 +25,15 @@ const std::vector<cosine> ground = {{1000.0, 20 * df, 0.3}, {400.0, 57 * df, 1.1
 
 class DialogueSharing : public CommandLineRun {
  protected:
-  ~DialogueSharing() override { std::remove(scratch("instcor.lock.").c_str()); }
+  // The lock files of the user and of a working directory, in the runs'
+  // lock directory.
+  std::string user_lock() const { return runtime + "/instcor-" + std::to_string(::geteuid()) + ".lock"; }
+  std::string directory_lock(const std::string& directory) const {
+    struct stat st;
+    if (::stat(directory.c_str(), &st) != 0) return {};
+    return runtime + "/instcor-" + std::to_string(::geteuid()) + "-" + std::to_string(st.st_dev) + "-" +
+           std::to_string(st.st_ino) + ".lock";
+  }
 };
 
 TEST_F(DialogueSharing, RunsOfOneUserStartedTogetherEachGetTheirOwnResult) {
@@ -91,17 +99,15 @@ TEST_F(DialogueSharing, RunThatFindsALockTakenSaysItWaitsAndThenRuns) {
   trace_file("in.sac", "ANMO", cosines(ground, 64, delta));
   struct Case {
     std::string locked;  // held by the test, as another run would
-    int flags;
     const char* message;
   } cases[] = {
-      {scratch("instcor.lock."), O_RDWR | O_CREAT,
-       "instcor: another run of this user holds the scratch files; waiting for it to end\n"},
-      {data, O_RDONLY | O_DIRECTORY, "instcor: another run works in this directory; waiting for it to end\n"},
+      {user_lock(), "instcor: another run of this user holds the scratch files; waiting for it to end\n"},
+      {directory_lock(data), "instcor: another run works in this directory; waiting for it to end\n"},
   };
   for (const Case& c : cases) {
     std::remove((data + "/out.sac").c_str());
     // Not inherited: the run must not hold the lock it waits for.
-    const int held = ::open(c.locked.c_str(), c.flags | O_CLOEXEC, 0600);
+    const int held = ::open(c.locked.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
     ts::run_result waiting;
@@ -125,16 +131,54 @@ TEST_F(DialogueSharing, LockFilePlantedAsALinkIsRefused) {
   seismometer("ANMO", 1500.0, 0.2);
   trace_file("in.sac", "ANMO", cosines(ground, 64, delta));
   const std::string target = dir.file("victim");
-  ASSERT_EQ(::symlink(target.c_str(), scratch("instcor.lock.").c_str()), 0);
+  ASSERT_EQ(::symlink(target.c_str(), user_lock().c_str()), 0);
   auto r = dialogue("0\nin.sac\nout.sac\nRESP.IU.ANMO..BHZ\n1\n", data);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_NE(r.err.find("instcor: the lock file " + scratch("instcor.lock.") + " is a symbolic link"),
+  EXPECT_NE(r.err.find("instcor: the lock file " + user_lock() + " is a symbolic link"),
             std::string::npos)
       << r.err;
   EXPECT_FALSE(ts::file_exists(target));
   EXPECT_FALSE(ts::file_exists(data + "/out.sac"));
   EXPECT_FALSE(ts::file_exists(scratch("specd.")));
+}
+
+TEST_F(DialogueSharing, ScratchFilesOfAnEarlierRunAreRemovedBeforeTheRunStarts) {
+  // A run that ends at its input leaves none of them to be taken for its own.
+  for (const char* prefix : {"specd.", "specr.", "spec.", "smac."})
+    ts::write_file(scratch(prefix), "earlier\n");
+  auto r = dialogue("0\nmissing.sac\nout.sac\nn\n", data);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.substr(r.out.size() - 17), "continue? (y/n): ");
+  for (const char* prefix : {"specd.", "specr.", "spec.", "smac."})
+    EXPECT_FALSE(ts::file_exists(scratch(prefix))) << prefix;
+}
+
+TEST_F(DialogueSharing, ScratchFilesAreNeverOpenToOthersWhateverTheUmask) {
+  // Under a umask that lets the group write, two picking runs follow one
+  // another; sac writes the trace spectrum over as a new file.
+  const std::string specd = scratch("specd.");
+  ts::write_script(bin + "/sac", "#!/bin/sh\nf='" + specd +
+                                     "'\nmv \"$f\" \"$f.old\" && cat \"$f.old\" > \"$f\" && rm \"$f.old\"\n"
+                                     "dd if=picks.bin of=\"$f\" bs=1 seek=40 conv=notrunc 2>/dev/null\n");
+  seismometer("ANMO", 1500.0, 0.2);
+  trace_file("in.sac", "ANMO", cosines(ground, 1024, delta));
+  const float picks[4] = {0.1f, 0.2f, 4.0f, 5.0f};
+  ts::write_file(data + "/picks.bin", std::string_view(reinterpret_cast<const char*>(picks), 16));
+  const mode_t umask_before = ::umask(002);
+  ts::run_result r[2];
+  for (ts::run_result& each : r) each = dialogue("0\nin.sac\nout.sac\nRESP.IU.ANMO..BHZ\n2\n1\n2\n", data);
+  ::umask(umask_before);
+  for (const ts::run_result& each : r) EXPECT_EQ(each.status, 0) << each.err;
+  EXPECT_EQ(ts::real_at(ts::read_file(data + "/out.sac"), 4 * word::T6), picks[0]);
+  auto mode_of = [](const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0u;
+  };
+  for (const char* prefix : {"specd.", "specr.", "spec.", "smac."})
+    EXPECT_EQ(mode_of(scratch(prefix)), 0644u) << prefix;
+  // The user's own file follows the umask.
+  EXPECT_EQ(mode_of(data + "/out.sac"), 0664u);
 }
 
 TEST_F(DialogueSharing, TraceBeyondTheCapacityIsReadCutWithAWord) {

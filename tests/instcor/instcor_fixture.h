@@ -1,7 +1,8 @@
 #pragma once
 // Running the real instcor in a scratch working directory, with a scripted
-// standard input, a user name of its own (the /tmp scratch files carry it)
-// and small stand-ins for evalresp and sac first on PATH.
+// standard input, a user name of its own (the /tmp scratch files carry it),
+// a lock directory of its own and small stand-ins for evalresp and sac
+// first on PATH.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -73,8 +74,10 @@ class InstcorRun : public ::testing::Test {
     user = name;
     bin = dir.file("bin");
     work = dir.file("work");
+    runtime = dir.file("runtime");
     ::mkdir(bin.c_str(), 0755);
     ::mkdir(work.c_str(), 0755);
+    ::mkdir(runtime.c_str(), 0700);
     remove_scratch();
   }
   ~InstcorRun() override { remove_scratch(); }
@@ -84,7 +87,7 @@ class InstcorRun : public ::testing::Test {
   std::string log(std::string_view name) const { return dir.file(name); }
 
   void remove_scratch() const {
-    for (const char* p : {"specd.", "specr.", "spec.", "smac.", "instcor.lock."}) std::remove(scratch(p).c_str());
+    for (const char* p : {"specd.", "specr.", "spec.", "smac."}) std::remove(scratch(p).c_str());
   }
 
   // evalresp STA CHA YEAR JDAY FMIN FMAX NFREQ ... -f FILE writes, in the
@@ -128,6 +131,7 @@ class InstcorRun : public ::testing::Test {
     o.cwd = work;
     o.set_env = {{"SACAUX", ts::sacaux_dir()},
                  {"USER", user_name.empty() ? user : user_name},
+                 {"XDG_RUNTIME_DIR", runtime},
                  {"PATH", bin + ":/usr/bin:/bin"}};
     return ts::run_program(INSTCOR_BIN, o);
   }
@@ -137,7 +141,9 @@ class InstcorRun : public ::testing::Test {
   }
 
   ts::temp_dir dir;
-  std::string user, bin, work;
+  // runtime: the runs' XDG_RUNTIME_DIR, where their locks go; a test's own,
+  // so that runs of other tests never wait for its runs.
+  std::string user, bin, work, runtime;
 };
 
 // A trace with every header value the run asks for: reference time

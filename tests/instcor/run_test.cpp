@@ -88,8 +88,14 @@ TEST_F(ConvolutionRun, HeaderKeepsTheTraceAndLeavesUnitAndBandUndefined) {
   EXPECT_EQ(real_field(out, word::B), 12.5f);
   EXPECT_EQ(real_field(out, word::DELTA), delta);
   EXPECT_FLOAT_EQ(real_field(out, word::E), 12.5f + 1023 * delta);
-  EXPECT_EQ(real_field(out, word::DEPMIN), -7.25f);
-  EXPECT_EQ(real_field(out, word::DEPMAX), 7.75f);
+  // The input's -7.25 and 7.75 give way to the extremes and the mean of the
+  // samples written.
+  const std::vector<float> written = ts::samples_of(out);
+  double sum = 0;
+  for (float v : written) sum += v;
+  EXPECT_EQ(real_field(out, word::DEPMIN), *std::min_element(written.begin(), written.end()));
+  EXPECT_EQ(real_field(out, word::DEPMAX), *std::max_element(written.begin(), written.end()));
+  EXPECT_FLOAT_EQ(real_field(out, word::DEPMEN), static_cast<float>(sum / written.size()));
   EXPECT_EQ(int_field(out, word::IDEP), 5);  // IUNKN
   EXPECT_EQ(int_field(out, word::NZYEAR), 2020);
   EXPECT_EQ(ts::text_at(out, textpos::KCMPNM), "LHZ     ");

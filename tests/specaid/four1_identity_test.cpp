@@ -1,5 +1,6 @@
 // The fast transform against the reference routine, bit for bit: every
-// power of two from 1 to 2^20, both signs. Through zeros only their signs
+// power of two from 1 to 2^24, both signs, in every vector width the
+// processor has. Through zeros only their signs
 // travel, and those depend on every operation of every butterfly, the
 // trivial factor w_0 = (1, +0) included, so zeros are among the inputs.
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 
 #include "specaid/detail/four1_reference.h"
 #include "specaid/detail/four1_stages.h"
+#include "specaid/detail/processor_features.h"
 #include "specaid/specaid.h"
 #include "specaid/detail/spectrum_scaling.h"
 
@@ -68,14 +70,49 @@ TEST_P(Four1Identity, FastEqualsReferenceBitForBit) {
       specaid::four1(fast.data(), count, sign);
       std::vector<cfloat> narrow = input.values;
       specaid::four1_sse2(narrow.data(), count, sign);
+      std::vector<cfloat> middle = input.values;
+      if (specaid::has_avx()) specaid::four1_avx(middle.data(), count, sign);
       const std::size_t bytes = sizeof(cfloat) * reference.size();
       EXPECT_EQ(std::memcmp(fast.data(), reference.data(), bytes), 0);
       EXPECT_EQ(std::memcmp(narrow.data(), reference.data(), bytes), 0) << "128-bit vectors";
+      if (specaid::has_avx()) {
+        EXPECT_EQ(std::memcmp(middle.data(), reference.data(), bytes), 0) << "256-bit vectors";
+      }
     }
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(PowersOfTwo, Four1Identity, testing::Range(0, 21),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return "log2_" + std::to_string(info.param);
+                         });
+
+// The sizes above 2^20, on random values only and each once: the stages
+// above the first-level cache blocks and the largest tables.
+class Four1IdentityLarge : public testing::TestWithParam<int> {};
+
+TEST_P(Four1IdentityLarge, FastEqualsReferenceBitForBit) {
+  const int count = 1 << GetParam();
+  const std::vector<cfloat> input = random_values(count, 2000u + static_cast<unsigned>(GetParam()), 8);
+  const std::size_t bytes = sizeof(cfloat) * input.size();
+  for (int sign : {-1, +1}) {
+    SCOPED_TRACE(testing::Message() << "sign " << sign);
+    std::vector<cfloat> reference = input;
+    specaid::four1_reference(reference.data(), count, sign);
+    std::vector<cfloat> fast = input;
+    specaid::four1(fast.data(), count, sign);
+    EXPECT_EQ(std::memcmp(fast.data(), reference.data(), bytes), 0);
+    fast = input;
+    specaid::four1_sse2(fast.data(), count, sign);
+    EXPECT_EQ(std::memcmp(fast.data(), reference.data(), bytes), 0) << "128-bit vectors";
+    if (!specaid::has_avx()) continue;
+    fast = input;
+    specaid::four1_avx(fast.data(), count, sign);
+    EXPECT_EQ(std::memcmp(fast.data(), reference.data(), bytes), 0) << "256-bit vectors";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(PowersOfTwo, Four1IdentityLarge, testing::Range(21, 25),
                          [](const testing::TestParamInfo<int>& info) {
                            return "log2_" + std::to_string(info.param);
                          });

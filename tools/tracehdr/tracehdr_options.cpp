@@ -4,7 +4,7 @@
 
 #include "freeform/words.h"
 #include "posixio/common_options.h"
-#include "posixio/exit_status.h"
+#include "posixio/failure.h"
 
 namespace tracehdr {
 namespace {

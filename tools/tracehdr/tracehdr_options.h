@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "posixio/exit_status.h"
+#include "posixio/failure.h"
 
 #include "traceio/field_change.h"
 #include "traceio/header_layout.h"

@@ -1,7 +1,7 @@
 #pragma once
 // One run of tracehdr: list, set or draw the header fields of the trace
 // files named on the command line.
-#include "posixio/exit_status.h"
+#include "posixio/failure.h"
 
 namespace tracehdr {
 

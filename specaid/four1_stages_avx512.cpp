@@ -1,0 +1,198 @@
+// The stages with 512-bit vectors of eight complex values, for processors
+// that have AVX-512; chosen at run time. Only separate multiplies and adds
+// are used (no fused multiply-add), so the roundings are those of the
+// 128-bit version.
+#include <immintrin.h>
+
+#pragma GCC push_options
+#pragma GCC target("avx512f")
+
+#include "specaid/detail/bit_reversal.h"
+#include "specaid/detail/butterfly_passes.h"
+#include "specaid/detail/four1_stages.h"
+
+namespace specaid {
+
+namespace {
+
+struct avx512_ops {
+  using vec = __m512;
+  static constexpr int lanes = 8;
+
+  static vec load(const cfloat* p) { return _mm512_loadu_ps(reinterpret_cast<const float*>(p)); }
+  static vec load(const float* p) { return _mm512_loadu_ps(p); }
+  static void store(cfloat* p, vec v) { _mm512_storeu_ps(reinterpret_cast<float*>(p), v); }
+  static vec add(vec a, vec b) { return _mm512_add_ps(a, b); }
+  static vec sub(vec a, vec b) { return _mm512_sub_ps(a, b); }
+  static vec mul(vec a, vec b) { return _mm512_mul_ps(a, b); }
+  static vec dup_real(vec w) { return _mm512_moveldup_ps(w); }
+  static vec dup_imag(vec w) { return _mm512_movehdup_ps(w); }
+  static vec swap_parts(vec b) { return _mm512_shuffle_ps(b, b, 0xB1); }
+  static vec flip_signs(vec v, vec sign) {
+    return _mm512_castsi512_ps(_mm512_xor_si512(_mm512_castps_si512(v), _mm512_castps_si512(sign)));
+  }
+
+  // (-wi, wi) for a factor of the table's own sign, (wi, -wi) for its
+  // conjugate.
+  static vec pattern(bool conjugate) {
+    const vec own = _mm512_setr_ps(-0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f,
+                                   -0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f);
+    return conjugate ? swap_parts(own) : own;
+  }
+  static vec sign_mask(bool conjugate) { return pattern(conjugate); }
+  static vec sign_mask_first(bool conjugate) {
+    return _mm512_mask_blend_ps(0x0003, pattern(conjugate), pattern(false));
+  }
+
+  // Picks complex values (64-bit lanes) of a and b: index j < 8 is a's
+  // value j, index 8 + j is b's.
+  static vec pick(vec a, vec b, __m512i index) {
+    return _mm512_castpd_ps(_mm512_permutex2var_pd(_mm512_castps_pd(a), index, _mm512_castps_pd(b)));
+  }
+
+  // The spread-out factors of a stage with `half` < 8, repeated across the
+  // vector.
+  static butterfly_passes<avx512_ops>::factor repeated(const spread_factors& w, int half) {
+    if (half == 1) {
+      const __m128d re = _mm_load_sd(reinterpret_cast<const double*>(w.real));
+      const __m128d im = _mm_load_sd(reinterpret_cast<const double*>(w.imag));
+      return {_mm512_castpd_ps(_mm512_broadcastsd_pd(re)), _mm512_castpd_ps(_mm512_broadcastsd_pd(im))};
+    }
+    if (half == 2) return {_mm512_broadcast_f32x4(_mm_loadu_ps(w.real)), _mm512_broadcast_f32x4(_mm_loadu_ps(w.imag))};
+    const auto four = [](const float* p) {
+      return _mm512_castpd_ps(_mm512_broadcast_f64x4(_mm256_castps_pd(_mm256_loadu_ps(p))));
+    };
+    return {four(w.real), four(w.imag)};
+  }
+
+  // Stages 0 to 2 (blocks of 2, 4 and 8) on groups of sixteen values held
+  // in two vectors X and Y, rearranged before each stage so that the two
+  // values of every butterfly stand in the same lane of two vectors.
+  static int first_stages(const stage_twiddles& tw, cfloat* x, int count) {
+    using passes = butterfly_passes<avx512_ops>;
+    const passes::factor w0 = repeated(tw.spread[0], 1);
+    const passes::factor w1 = repeated(tw.spread[1], 2);
+    const passes::factor w2 = repeated(tw.spread[2], 4);
+    const __m512i evens = _mm512_setr_epi64(0, 2, 4, 6, 8, 10, 12, 14);
+    const __m512i odds = _mm512_setr_epi64(1, 3, 5, 7, 9, 11, 13, 15);
+    const __m512i low_pairs = _mm512_setr_epi64(0, 8, 2, 10, 4, 12, 6, 14);
+    const __m512i high_pairs = _mm512_setr_epi64(1, 9, 3, 11, 5, 13, 7, 15);
+    const __m512i low_halves = _mm512_setr_epi64(0, 1, 8, 9, 4, 5, 12, 13);
+    const __m512i high_halves = _mm512_setr_epi64(2, 3, 10, 11, 6, 7, 14, 15);
+    const __m512i first_quads = _mm512_setr_epi64(0, 1, 2, 3, 8, 9, 10, 11);
+    const __m512i second_quads = _mm512_setr_epi64(4, 5, 6, 7, 12, 13, 14, 15);
+    for (int i = 0; i < count; i += 16) {
+      const vec X = load(x + i);
+      const vec Y = load(x + i + 8);
+      vec a = pick(X, Y, evens);  // X0 X2 X4 X6 Y0 Y2 Y4 Y6
+      vec b = pick(X, Y, odds);   // X1 X3 X5 X7 Y1 Y3 Y5 Y7
+      passes::butterfly(a, b, w0);
+      vec c = pick(a, b, low_pairs);   // X0 X1 X4 X5 Y0 Y1 Y4 Y5
+      vec d = pick(a, b, high_pairs);  // X2 X3 X6 X7 Y2 Y3 Y6 Y7
+      passes::butterfly(c, d, w1);
+      vec e = pick(c, d, low_halves);   // X0 X1 X2 X3 Y0 Y1 Y2 Y3
+      vec f = pick(c, d, high_halves);  // X4 X5 X6 X7 Y4 Y5 Y6 Y7
+      passes::butterfly(e, f, w2);
+      store(x + i, pick(e, f, first_quads));
+      store(x + i + 8, pick(e, f, second_quads));
+    }
+    return 3;
+  }
+};
+
+// Stages 0 to 3 on a tile of the bit reversal: the row of a tile whose
+// values go to low bits j = rev(a) meets, in stage s, the row whose values
+// go to j + 2^s, which is row a + 2^(3 - s), under the factor w_m,
+// m = j mod 2^s, the same for the whole row.
+// Rows read from `rows` (row a at rows + a row_stride), written to `tile`.
+void first_stages_of_rows(reversal_tile_values& tile, const cfloat* rows, int row_stride,
+                          const stage_twiddles& tw) {
+  using passes = butterfly_passes<avx512_ops>;
+  using vec = avx512_ops::vec;
+  static_assert(tile_stages == repeated_stages);
+  constexpr int reversed_row[reversal_tile] = {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15};
+  // Half the columns at a time: the sixteen rows then fit in registers.
+  for (int c = 0; c < reversal_tile; c += avx512_ops::lanes) {
+    vec row[reversal_tile];
+#pragma GCC unroll 16
+    for (int a = 0; a < reversal_tile; ++a) row[a] = avx512_ops::load(rows + a * row_stride + c);
+#pragma GCC unroll 4
+    for (int s = 0; s < tile_stages; ++s) {
+      const int apart = 8 >> s;
+#pragma GCC unroll 16
+      for (int a = 0; a < reversal_tile; ++a) {
+        if (a & apart) continue;
+        const int m = reversed_row[a] & ((1 << s) - 1);
+        const float* w = tw.repeated + 32 * ((1 << s) - 1 + m);
+        passes::butterfly(row[a], row[a + apart], passes::factor{_mm512_loadu_ps(w), _mm512_loadu_ps(w + 16)});
+      }
+    }
+#pragma GCC unroll 16
+    for (int a = 0; a < reversal_tile; ++a) avx512_ops::store(&tile[a][c], row[a]);
+  }
+}
+
+void first_stages_on_tile(reversal_tile_values& tile, const void* context) {
+  first_stages_of_rows(tile, &tile[0][0], reversal_tile, *static_cast<const stage_twiddles*>(context));
+}
+
+void first_stages_loading_tile(reversal_tile_values& tile, const cfloat* first_row, int row_stride,
+                               const void* context) {
+  first_stages_of_rows(tile, first_row, row_stride, *static_cast<const stage_twiddles*>(context));
+}
+
+// Eight rows of eight values become eight columns: v[i][j] <- v[j][i],
+// by three rounds of pairing values 1, 2 and 4 rows apart.
+void transpose(avx512_ops::vec (&v)[8]) {
+  using ops = avx512_ops;
+  const __m512i low[3] = {_mm512_setr_epi64(0, 8, 2, 10, 4, 12, 6, 14), _mm512_setr_epi64(0, 1, 8, 9, 4, 5, 12, 13),
+                          _mm512_setr_epi64(0, 1, 2, 3, 8, 9, 10, 11)};
+  const __m512i high[3] = {_mm512_setr_epi64(1, 9, 3, 11, 5, 13, 7, 15),
+                           _mm512_setr_epi64(2, 3, 10, 11, 6, 7, 14, 15),
+                           _mm512_setr_epi64(4, 5, 6, 7, 12, 13, 14, 15)};
+#pragma GCC unroll 3
+  for (int round = 0; round < 3; ++round) {
+    const int apart = 1 << round;
+#pragma GCC unroll 8
+    for (int k = 0; k < 8; ++k) {
+      if (k & apart) continue;
+      const ops::vec a = v[k];
+      const ops::vec b = v[k + apart];
+      v[k] = ops::pick(a, b, low[round]);
+      v[k + apart] = ops::pick(a, b, high[round]);
+    }
+  }
+}
+
+void store_tile_reversed(const reversal_tile_values& tile, cfloat* first_row, int row_stride) {
+  constexpr int reversed[reversal_tile] = {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15};
+  for (int c = 0; c < reversal_tile; c += 8) {
+    for (int j = 0; j < reversal_tile; j += 8) {
+      avx512_ops::vec v[8];
+#pragma GCC unroll 8
+      for (int i = 0; i < 8; ++i) v[i] = avx512_ops::load(&tile[reversed[j + i]][c]);
+      transpose(v);
+#pragma GCC unroll 8
+      for (int i = 0; i < 8; ++i) avx512_ops::store(first_row + reversed[c + i] * row_stride + j, v[i]);
+    }
+  }
+}
+
+}  // namespace
+
+// The tiles are written through the transposition up to 2^12 values,
+// where it measured quicker than the reversal's own writing.
+constexpr int transposed_store_log2_maximum = 12;
+
+tile_work four1_tile_stages_avx512(const stage_twiddles& tw, int log2_count) {
+  const bool transposed = log2_count <= transposed_store_log2_maximum;
+  return {first_stages_on_tile, &tw, first_stages_loading_tile, transposed ? store_tile_reversed : nullptr};
+}
+
+void four1_stages_avx512(cfloat* values, int log2_count, const stage_twiddles& tw, int done) {
+  butterfly_passes<avx512_ops>::transform(values, log2_count, tw, done);
+}
+
+}  // namespace specaid
+
+#pragma GCC pop_options
