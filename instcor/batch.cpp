@@ -15,6 +15,7 @@
 #include <mutex>
 #include <new>
 #include <optional>
+#include <set>
 #include <thread>
 
 #include "instcor/batch_guard.h"
@@ -206,6 +207,8 @@ class batch {
       if (!options_.quiet) put(stderr, "instcor: " + trace + ": skipped: a response file, not a trace");
     } else if (o.corrected) {
       if (!options_.quiet) {
+        for (const std::string& w : o.once_warnings)
+          if (said_once_.insert(w).second) put(stderr, "instcor: " + trace + ": warning: " + w);
         for (const std::string& w : o.warnings) put(stderr, "instcor: " + trace + ": warning: " + w);
         std::printf("%s %s %s\n", trace.c_str(), outputs_[i].c_str(), o.result.c_str());
         std::fflush(stdout);
@@ -229,6 +232,7 @@ class batch {
   std::mutex mutex_;
   std::condition_variable finished_;
   std::size_t done_ = 0, failures_ = 0, skips_ = 0;
+  std::set<std::string> said_once_;
 };
 
 }  // namespace

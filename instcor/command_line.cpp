@@ -28,7 +28,7 @@ constexpr known_option known_options[] = {
     {'u', "unit", true},    {'\0', "convolve", false},  {'b', "band", true},
     {'r', "resp", true},    {'j', "jobs", true},        {'\0', "padded", false},
     {'k', "keep-scratch", true}, {'\0', "plot", true},  {'v', "verbose", false},
-    {'\0', "memory", true},
+    {'\0', "memory", true},    {'\0', "evalresp", false},
     {'w', "water-level", true}, {'\0', "taper", true}, {'\0', "detrend", true}, {'\0', "force", false},
     {'q', "quiet", false},
     {'h', "help", false},   {'V', "version", false},
@@ -185,6 +185,7 @@ std::string apply(const known_option& o, const std::string& value, command_line&
     if (!parse_size(value, bytes)) return "--memory needs a size, as in 512M or 4G";
     c.memory = bytes;
   }
+  if (o.long_name == "evalresp") c.evalresp = true;
   if (o.long_name == "plot") {
     if (value.empty()) return "--plot needs the directory of the figures";
     c.plot = value;
@@ -277,8 +278,12 @@ std::string usage_text() {
          "      --convolve           apply the response instead of removing it\n"
          "  -b, --band F0,F1,F2,F3   band edges in Hz, F0 <= F1 < F2 <= F3 (default: the\n"
          "                           instrument's passband, found on the velocity response)\n"
-         "  -r, --resp FILE          the response file (default: RESP.NET.STA.LOC.CHA\n"
-         "                           beside the trace, then in the working directory)\n"
+         "  -r, --resp PATH          a RESP file, a StationXML document or a directory of\n"
+         "                           them, searched for each trace's channel and time\n"
+         "                           (default: RESP.NET.STA.LOC.CHA beside the trace,\n"
+         "                           then in the working directory)\n"
+         "      --evalresp           evaluate the response with the programs evalresp\n"
+         "                           and awk (default: within instcor)\n"
          "  -j, --jobs N             traces corrected at once (default: one per processor)\n"
          "      --padded             keep the transform length (default: the input's NPTS)\n"
          "  -w, --water-level DB     raise the response within the band to at least its\n"

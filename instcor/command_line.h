@@ -2,6 +2,7 @@
 // The options of instcor's command line, read and checked for consistency
 // before any trace is touched.
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,8 @@
 namespace instcor {
 
 // A unit the command line deconvolves to, by the name --unit takes.
+class response_lookup;
+
 struct unit_option {
   const char* name;
   output_unit unit;
@@ -35,6 +38,12 @@ struct command_line {
   bool quiet = false;
   bool help = false;
   bool version = false;
+  // --evalresp: the response through the outside programs evalresp and awk
+  // rather than evaluated in the process.
+  bool evalresp = false;
+  // Where each trace's response is found, read once for the run before the
+  // traces are corrected (command_line_run).
+  std::shared_ptr<const response_lookup> responses;
   // What the options ask of every trace's correction: direction, unit,
   // band, output length. Each trace's request starts from it.
   correction_request correction;

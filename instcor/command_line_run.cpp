@@ -8,6 +8,7 @@
 #include "instcor/batch.h"
 #include "instcor/command_line.h"
 #include "instcor/output_names.h"
+#include "instcor/response_lookup.h"
 #include "instcor/trace_inputs.h"
 #include "posixio/common_options.h"
 #include "traceio/messages_directory.h"
@@ -34,7 +35,7 @@ posixio::status make_directory(const std::string& dir, const std::string& what) 
 posixio::result<int> command_line_run(const std::vector<std::string>& args) {
   const parsed_command_line parsed = parse_command_line(args);
   if (!parsed.error.empty()) return usage_error(parsed.error);
-  const command_line& options = parsed.options;
+  command_line options = parsed.options;
   if (options.help) {
     std::fputs(usage_text().c_str(), stdout);
     return 0;
@@ -65,6 +66,8 @@ posixio::result<int> command_line_run(const std::vector<std::string>& args) {
       if (auto made = make_directory(dir, "output directory"); !made.ok()) return made.error();
   if (options.plot)
     if (auto made = make_directory(*options.plot, "directory of the figures"); !made.ok()) return made.error();
+  // A directory or a whole network's document is read once for all traces.
+  options.responses = std::make_shared<const response_lookup>(options.resp);
   return correct_traces(options, inputs, outputs);
 }
 

@@ -411,7 +411,8 @@ void correction::make_output() {
 posixio::status correction::check_output() const {
   for (int k = 0; k < written_; ++k)
     if (!std::isfinite(a_.x[k]))
-      return failed(refusal() + "the corrected sample " + std::to_string(k + 1) + " is " + number_text(a_.x[k]));
+      return failed(refusal() + "the corrected sample " + std::to_string(k + 1) + " is not finite (" +
+                    (std::isnan(a_.x[k]) ? "nan" : "inf") + ")");
   return posixio::done{};
 }
 

@@ -12,6 +12,7 @@
 #include "freeform/output.h"
 #include "posixio/error_words.h"
 #include "instcor/outside_program.h"
+#include "instcor/response_moment.h"
 #include "instcor/response_retrieval.h"
 #include "instcor/tables.h"
 #include "instcor/transcript.h"
@@ -37,6 +38,20 @@ posixio::failure failed(std::string line, std::string detail = {}) {
 
 std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
 
+constexpr std::string_view evalresp_prefix = "evalresp: ";
+constexpr std::string_view warning_prefix = "evalresp: warning: ";
+
+// Every occurrence of name in text replaced by shown.
+std::string renamed(std::string text, const std::string& name, const std::string& shown) {
+  if (name.empty() || name == shown) return text;
+  for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + shown.size()))
+    text.replace(at, name.size(), shown);
+  return text;
+}
+
+// A header field as evalresp is to match it: an undefined one is empty.
+std::string id_part(const std::string& text) { return text == "-12345" ? std::string() : text; }
+
 // 0 when the file can be opened for reading and is not a directory, else
 // the reason. The open does not wait on a pipe.
 int unreadable_because(const std::string& name) {
@@ -55,14 +70,17 @@ bool exists(const std::string& name) {
 
 class route {
  public:
-  route(const std::string& dir, bool keep_output, child_registry* children, const response_query& q)
-      : dir_(dir), keep_output_(keep_output), children_(children), query_(q), resp_(q.response_file) {}
+  route(const std::string& dir, bool keep_output, child_registry* children, const evalresp_selection& selection,
+        const response_query& q)
+      : dir_(dir), keep_output_(keep_output), children_(children), selection_(selection), query_(q),
+        resp_(q.response_file) {}
 
   posixio::result<response_values> run() {
     const std::string resp_path(resp_.trimmed());
     if (resp_path.empty()) return failed("instcor: no response file was named");
     if (const int reason = unreadable_because(in_dir(resp_path)))
-      return failed("instcor: response file " + resp_path + " cannot be read: " + posixio::error_words(reason));
+      return failed("instcor: response file " + shown(resp_path) + " cannot be read: " +
+                    posixio::error_words(reason));
     const auto spectrum = response_spectrum_name("SPECTRA", resp_);
     const auto copy = response_spectrum_name("SPECTRE", resp_);
     if (auto removed = remove_earlier(spectrum); !removed.ok()) return removed.error();
@@ -74,6 +92,7 @@ class route {
     const std::string copy_name(copy.trimmed());
     if (auto read = read_response_records(in_dir(copy_name), copy_name, query_.bins, values.r.data()); !read.ok())
       return read.error();
+    values.warnings = std::move(warnings_);
     return values;
   }
 
@@ -82,6 +101,15 @@ class route {
   std::string in_dir(const std::string& name) const {
     if (dir_.empty() || name.starts_with('/')) return name;
     return dir_ + "/" + name;
+  }
+
+  // The response file as messages name it.
+  std::string shown(const std::string& name) const {
+    return selection_.shown_file.empty() ? name : selection_.shown_file;
+  }
+  std::string shown_in(const std::string& text) const {
+    return selection_.shown_file.empty() ? text
+                                         : renamed(text, std::string(resp_.trimmed()), selection_.shown_file);
   }
 
   template <typename... Items>
@@ -108,7 +136,24 @@ class route {
     }
     out_.clear();
     first_error_ = first_line(err_);
+    if (selection_.by_id_and_time) take_warnings();
     err_.clear();
+  }
+
+  // evalresp's warnings are the user's; its other lines stay in the
+  // transcript, and the first line of an error is the cause of a failure.
+  void take_warnings() {
+    std::string other;
+    for (std::size_t at = 0; at < err_.size();) {
+      const std::size_t end = std::min(err_.find('\n', at), err_.size());
+      const std::string line = err_.substr(at, end - at);
+      if (line.starts_with(warning_prefix))
+        warnings_.push_back(shown_in(line.substr(warning_prefix.size())));
+      else if (other.empty() && !line.empty())
+        other = line;
+      at = end + 1;
+    }
+    first_error_ = other;
   }
 
   // A spectrum or copy left by an earlier run must not stand in for this
@@ -119,31 +164,68 @@ class route {
     return failed("instcor: " + path + " of an earlier run cannot be removed: " + posixio::error_words(errno));
   }
 
-  posixio::status evaluate(const freeform::fixed_text<70>& spectrum) {
-    std::vector<std::string> evalresp = {
+  // The dialogue's command line names the station, the channel and the
+  // reference day; by id and time it names the whole channel at the first
+  // sample.
+  std::vector<std::string> command_line() const {
+    const std::string resp(resp_.trimmed());
+    if (!selection_.by_id_and_time)
+      return {
+          "evalresp",
+          std::string(freeform::fixed_text<5>(query_.channel.station).trimmed()),
+          std::string(freeform::fixed_text<4>(query_.channel.channel).trimmed()),
+          freeform::format_int(query_.time.year),
+          freeform::format_int(query_.time.jday),
+          "0",
+          freeform::format_real(query_.fmax),
+          freeform::format_int(query_.bins),
+          "-u", "vel", "-s", "lin", "-r", "cs", "-f",
+          resp,
+      };
+    const response_moment moment = moment_of(query_.time);
+    const std::string location = id_part(query_.channel.location);
+    std::vector<std::string> command = {
         "evalresp",
-        std::string(freeform::fixed_text<5>(query_.channel.station).trimmed()),
-        std::string(freeform::fixed_text<4>(query_.channel.channel).trimmed()),
-        freeform::format_int(query_.time.year),
-        freeform::format_int(query_.time.jday),
+        id_part(query_.channel.station),
+        id_part(query_.channel.channel),
+        freeform::format_int(moment.year),
+        freeform::format_int(moment.jday),
         "0",
         freeform::format_real(query_.fmax),
         freeform::format_int(query_.bins),
-        "-u", "vel", "-s", "lin", "-r", "cs", "-f",
-        std::string(resp_.trimmed()),
+        "-u", "vel", "-s", "lin", "-r", "cs",
+        "-l", location.empty() ? std::string("--") : location,
+        "-t", moment.time_of_day,
     };
+    // Without a network code any network's channel of the station will do.
+    if (const std::string network = id_part(query_.channel.network); !network.empty())
+      command.insert(command.end(), {"-n", network});
+    if (selection_.stationxml) command.push_back("-x");
+    command.push_back("-f");
+    command.push_back(resp);
+    return command;
+  }
+
+  posixio::status evaluate(const freeform::fixed_text<70>& spectrum) {
+    const std::vector<std::string> evalresp = command_line();
     say(joined(evalresp));
     int status = 0;
     const bool started = run_outside_program(evalresp, options(nullptr), &status);
     show_program_output();
     // evalresp has said why on the error stream; going on would bury that.
-    const std::string failure =
-        "instcor: evaluation of the response file " + std::string(resp_.trimmed()) + " failed";
+    const std::string resp(resp_.trimmed());
+    const std::string failure = "instcor: evaluation of the response file " + shown(resp) + " failed";
     if (!started) return failed(failure + " (evalresp could not be started)");
+    if (status != 0 && selection_.by_id_and_time && !first_error_.empty()) {
+      const std::string cause = first_error_.starts_with(evalresp_prefix)
+                                    ? first_error_.substr(evalresp_prefix.size())
+                                    : first_error_;
+      return failed("instcor: " + shown_in(cause), first_error_);
+    }
     if (status != 0) return failed(failure + " (evalresp exit status " + std::to_string(status) + ")", first_error_);
     if (!exists(in_dir(std::string(spectrum.trimmed()))))
       return failed("instcor: evalresp wrote no spectrum file " + std::string(spectrum.trimmed()) +
-                    " for the response file " + std::string(resp_.trimmed()), first_error_);
+                    " for the response file " + shown(resp), first_error_);
     say(resp_);
     say(spectrum);
     return posixio::done{};
@@ -171,15 +253,17 @@ class route {
   const std::string& dir_;
   bool keep_output_;
   child_registry* children_;
+  const evalresp_selection& selection_;
   const response_query& query_;
   const freeform::fixed_text<70> resp_;
   std::string out_, err_, first_error_;
+  std::vector<std::string> warnings_;
 };
 
 }  // namespace
 
 posixio::result<response_values> evalresp_source::response_at(const response_query& query) const {
-  return route(working_directory_, keep_output_, children_, query).run();
+  return route(working_directory_, keep_output_, children_, selection_, query).run();
 }
 
 }  // namespace instcor

@@ -16,10 +16,14 @@
 #include "instcor/batch_guard.h"
 #include "instcor/correct.h"
 #include "instcor/evalresp_source.h"
+#include "instcor/in_process_source.h"
 #include "instcor/output_names.h"
+#include "instcor/response_lookup.h"
+#include "instcor/response_moment.h"
 #include "instcor/regular_input.h"
 #include "instcor/run.h"
 #include "instcor/scratch_dir.h"
+#include "instcor/station_place.h"
 #include "instcor/transcript.h"
 #include "mseedio/miniseed.h"
 #include "posixio/error_words.h"
@@ -57,13 +61,6 @@ std::string describe_unreadable(int nerr) {
   }
 }
 
-// A text field without its trailing blanks; empty when undefined.
-std::string header_text(const traceio::header& h, traceio::field field) {
-  std::string text(h.text(field));
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
-  return text == "-12345" ? std::string() : text;
-}
-
 // The channel of a miniSEED file, read again as its file is read.
 posixio::result<traceio::trace> read_channel(const std::string& file, const mseedio::channel_id& id) {
   mseedio::miniseed_file m = mseedio::read_traces(file);
@@ -88,56 +85,48 @@ posixio::result<traceio::header> checked_header(const std::string& input) {
   return h;
 }
 
-// The fields the response lookup needs refuse the trace when undefined; the
-// station coordinates, which the correction does not use, only warn.
-posixio::status check_fields(const traceio::header& h, std::vector<std::string>& warnings) {
+struct named_field {
+  traceio::field f;
+  const char* name;
+};
+
+// The fields the response lookup needs refuse the trace when undefined.
+posixio::status check_fields(const traceio::header& h) {
   using traceio::field;
-  struct named {
-    field f;
-    const char* name;
-  };
-  for (const named& n : {named{field::NZYEAR, "NZYEAR"}, named{field::NZJDAY, "NZJDAY"},
-                         named{field::KCMPNM, "KCMPNM"}, named{field::KSTNM, "KSTNM"}})
+  for (const named_field& n : {named_field{field::NZYEAR, "NZYEAR"}, named_field{field::NZJDAY, "NZJDAY"},
+                               named_field{field::KCMPNM, "KCMPNM"}, named_field{field::KSTNM, "KSTNM"}})
     if (h.is_undefined(n.f)) return not_corrected("header field " + std::string(n.name) + " is undefined");
-  for (const named& n : {named{field::STLA, "STLA"}, named{field::STLO, "STLO"}, named{field::STEL, "STEL"}})
-    if (h.is_undefined(n.f)) warnings.push_back("header field " + std::string(n.name) + " is undefined");
   return posixio::done{};
 }
 
-// "RESP." + NET.STA.LOC.CHA of the trace: the name evalresp's spectrum
-// file is derived from.
-std::string default_response_name(const traceio::header& h) {
+// The station coordinates, which the correction does not use, only warn,
+// and once in a run (trace_report::once_warnings).
+void warn_of_station_fields(const traceio::header& h, std::vector<std::string>& warnings) {
   using traceio::field;
-  return "RESP." + header_text(h, field::KNETWK) + "." + header_text(h, field::KSTNM) + "." +
-         header_text(h, field::KHOLE) + "." + header_text(h, field::KCMPNM);
+  for (const named_field& n : {named_field{field::STLA, "STLA"}, named_field{field::STLO, "STLO"},
+                               named_field{field::STEL, "STEL"}})
+    if (h.is_undefined(n.f)) warnings.push_back("header field " + std::string(n.name) + " is undefined");
 }
 
-bool is_there(const fs::path& p) {
-  std::error_code ec;
-  return fs::exists(p, ec);
+first_sample_time first_sample_of(const traceio::header& h) {
+  using traceio::field;
+  return {h.integer(field::NZYEAR), h.integer(field::NZJDAY), h.integer(field::NZHOUR), h.integer(field::NZMIN),
+          h.integer(field::NZSEC),  h.integer(field::NZMSEC), h.real(field::B)};
 }
 
-// A response file that exists must be a regular file, since evalresp
-// would wait forever on a FIFO.
-posixio::result<std::string> usable_response(const fs::path& resp, const std::string& name) {
-  if (!regular_input(resp.string()).regular())
-    return not_corrected("the response file " + name + " is not a regular file");
-  return resp.string();
-}
-
-posixio::result<std::string> find_response(const command_line& options, const fs::path& input,
-                                           const traceio::header& h) {
-  std::error_code ec;
-  if (options.resp) {
-    const fs::path resp = fs::absolute(*options.resp, ec);
-    if (ec || !is_there(resp)) return not_corrected("no response file " + *options.resp);
-    return usable_response(resp, *options.resp);
+// The moments of the first and the last sample.
+posixio::result<std::pair<standins::evalresp::epoch_time, standins::evalresp::epoch_time>> trace_span(
+    const traceio::trace& t) {
+  const response_moment moment = moment_of(first_sample_of(t.header));
+  try {
+    const standins::evalresp::epoch_time start = moment.epoch();
+    const double length =
+        static_cast<double>(t.samples.size() - 1) * static_cast<double>(t.header.real(traceio::field::DELTA));
+    return std::pair{start, standins::evalresp::later_by(start, t.samples.empty() ? 0.0 : length)};
+  } catch (const std::invalid_argument&) {
+    return not_corrected("its first sample's time " + std::to_string(moment.year) + "," +
+                         std::to_string(moment.jday) + "," + moment.time_of_day + " is no time");
   }
-  const std::string name = default_response_name(h);
-  const fs::path here = fs::current_path(ec);
-  for (const fs::path& dir : {input.parent_path(), here})
-    if (!dir.empty() && is_there(dir / name)) return usable_response(dir / name, (dir / name).string());
-  return not_corrected("no response file " + name + " beside the trace or in the working directory");
 }
 
 // An output that could not be put in place is found before the correction:
@@ -167,19 +156,17 @@ bool fits_the_dialogue(const std::string& name) {
 
 // evalresp names its spectrum file after the channel it finds in the
 // response file, and the route expects "SPECTRA" + the response file's name
-// from its fifth character on: a RESP.NET.STA.LOC.CHA name keeps both the
-// same.
-std::string response_link_name(const std::string& resp, const traceio::header& h) {
-  const std::string own = fs::path(resp).filename().string();
-  if (own.starts_with("RESP.") && fits_the_dialogue(own)) return own;
-  return default_response_name(h);
-}
+// from its fifth character on: the trace's RESP.NET.STA.LOC.CHA keeps both
+// the same, whatever the user's file is called.
+std::string response_link_name(const traceio::header& h) { return default_response_name(h); }
 
-posixio::status link_into_scratch(const std::string& scratch, const std::string& target, const std::string& name) {
+// shown: the response file as the user names it.
+posixio::status link_into_scratch(const std::string& scratch, const std::string& shown, const std::string& name) {
+  const std::string target = fs::absolute(shown).string();
   if (!fits_the_dialogue(name) || name.find('/') != std::string::npos)
-    return not_corrected("no usable response file name for " + target);
+    return not_corrected("no usable response file name for " + shown);
   if (::symlink(target.c_str(), (scratch + "/" + name).c_str()) != 0)
-    return not_corrected("cannot link " + target + " into the scratch directory");
+    return not_corrected("cannot link " + shown + " into the scratch directory");
   return posixio::done{};
 }
 
@@ -202,12 +189,15 @@ std::string answered_questions(const command_line& options, const trace_job& job
 }
 
 // A response that is zero at every bin would give an output of zeros.
+// also: warnings of the finding the source does not give itself, after its own.
 class nonzero_response final : public response_source {
  public:
-  explicit nonzero_response(const response_source& source) : source_(source) {}
+  nonzero_response(const response_source& source, std::vector<std::string> also)
+      : source_(source), also_(std::move(also)) {}
   posixio::result<response_values> response_at(const response_query& query) const override {
     posixio::result<response_values> got = source_.response_at(query);
     if (!got.ok()) return got;
+    got->warnings.insert(got->warnings.end(), also_.begin(), also_.end());
     for (const specaid::cfloat& value : got->r)
       if (value != specaid::cfloat(0.0f, 0.0f)) return got;
     return not_corrected("the response is zero at every frequency");
@@ -215,6 +205,7 @@ class nonzero_response final : public response_source {
 
  private:
   const response_source& source_;
+  std::vector<std::string> also_;
 };
 
 std::string result_line(const command_line& options, const correction_result& result) {
@@ -321,31 +312,57 @@ class job_run {
     }
   }
 
-  posixio::status correct_admitted(const fs::path& input, const regular_input& file, trace_report& report) {
+  posixio::status correct_admitted(const fs::path&, const regular_input& file, trace_report& report) {
     posixio::result<traceio::trace> read = read_input(file);
     if (!read.ok()) return read.error();
     const traceio::header& h = read->header;
     if (!traceio::is_evenly_spaced(h)) return not_corrected("is not evenly sampled");
     if (auto ok = check_time_axis(job_.trace.name, h.real(traceio::field::B), h.real(traceio::field::DELTA)); !ok.ok())
       return ok;
-    if (auto ok = check_fields(h, report.warnings); !ok.ok()) return ok;
-    posixio::result<std::string> resp = find_response(options_, input, h);
-    if (!resp.ok()) return resp.error();
+    if (auto ok = check_fields(h); !ok.ok()) return ok;
+    const auto span = trace_span(*read);
+    if (!span.ok()) return span.error();
+    const response_lookup fallback(options_.resp);
+    const response_lookup& lookup = options_.responses ? *options_.responses : fallback;
+    const located_response located = lookup.locate(job_.trace.file, h, span->first, span->second);
+    // The evalresp route is told the file and lets evalresp choose in it;
+    // only a directory needs the choice made here.
+    if (!located.found && (!options_.evalresp || located.file.empty())) return not_corrected(located.error);
+    if (located.found) {
+      const standins::evalresp::channel_epoch& epoch = located.found->epoch;
+      for (std::string& w : fill_station_place(read->header, epoch, located.file))
+        report.warnings.push_back(std::move(w));
+    }
+    warn_of_station_fields(read->header, report.once_warnings);
     const std::string figure = options_.plot ? figure_name(options_, job_.output) : std::string();
-    if (auto ok = check_not_the_response(*resp, job_.output, figure); !ok.ok()) return ok;
+    if (auto ok = check_not_the_response(located.file, job_.output, figure); !ok.ok()) return ok;
     if (auto ok = check_writable(job_.output); !ok.ok()) return ok;
     if (auto ok = make_scratch(); !ok.ok()) return ok;
-    const std::string resp_link = response_link_name(*resp, h);
-    if (auto ok = link_into_scratch(scratch_, *resp, resp_link); !ok.ok()) return ok;
-    log_.out(answered_questions(options_, job_, resp_link));
+    std::string resp_name = located.file;
+    if (options_.evalresp) {
+      resp_name = response_link_name(h);
+      // evalresp names its spectrum by the channel it found: for a trace
+      // that names no network, by the network of the response.
+      if (located.found && default_response_name(h).starts_with("RESP.."))
+        resp_name = "RESP." + located.found->epoch.network + resp_name.substr(5);
+      if (auto ok = link_into_scratch(scratch_, located.file, resp_name); !ok.ok())
+        return ok;
+    }
+    log_.out(answered_questions(options_, job_, resp_name));
 
-    const evalresp_source evalresp(scratch_, true, &guard_);
-    const nonzero_response response(evalresp);
+    const evalresp_source evalresp(scratch_, true, &guard_,
+                                   {true, located.file, options_.evalresp && is_stationxml(located.file)});
+    std::optional<in_process_source> in_process;
+    if (!options_.evalresp) in_process.emplace(*located.found);
+    // The evaluation in the process gives the finding's warnings itself.
+    const nonzero_response response(
+        options_.evalresp ? static_cast<const response_source&>(evalresp) : *in_process,
+        options_.evalresp && located.found ? located.found->warnings : std::vector<std::string>{});
     correction_request request = options_.correction;
     request.trace = std::move(*read);
     request.trace_name = job_.trace.name;
     request.response = &response;
-    request.response_file = resp_link;
+    request.response_file = resp_name;
     request.scratch_directory = scratch_ + "/";
     request.user = user_from_environment().str();
     // The figure is drawn in the scratch directory and put in place with the output.

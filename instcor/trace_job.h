@@ -24,6 +24,8 @@ struct trace_report {
   std::string result;    // unit, band edges, peak
   std::string cause;     // why it was not corrected
   std::vector<std::string> warnings;
+  // Warnings said once in a run, by the first trace reported with them.
+  std::vector<std::string> once_warnings;
   std::string transcript;  // the dialogue's lines of the correction, for -v
 };
 

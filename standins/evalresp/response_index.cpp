@@ -94,7 +94,11 @@ response_index::response_index(const std::string& path, const read_limits& limit
 
 found_response response_index::find(const channel_id& id, const epoch_time& start,
                                     const std::optional<epoch_time>& end) const {
-  const channel_key key{id.network, id.station, id.location, id.channel, start};
+  // A trace that names no network (KNETWK undefined, as in many older
+  // files) takes the station's channel of whatever network holds it.
+  const std::optional<std::string> network =
+      id.network.empty() ? std::nullopt : std::optional<std::string>(id.network);
+  const channel_key key{network, id.station, id.location, id.channel, start};
   const file_epochs* in = nullptr;
   const channel_epoch* chosen = nullptr;
   for (const file_epochs& f : files_) {

@@ -58,6 +58,8 @@ class BatchFault : public CommandLineRun {
   deadline_result run(std::vector<std::string> args, int signal = 0, std::chrono::milliseconds delay = 0ms,
                       std::function<bool()> signal_when = {}) const {
     deadline_options o;
+    // The outside programs, whose ends these runs follow.
+    args.insert(args.begin(), "--evalresp");
     o.args = std::move(args);
     o.cwd = work;
     o.set_env = {{"SACAUX", ts::sacaux_dir()}, {"USER", user}, {"TMPDIR", tmp}, {"PATH", bin + ":/usr/bin:/bin"}};
@@ -205,7 +207,7 @@ TEST_F(BatchFault, ProgramThatCannotBeStartedLeavesNoScratchDirectory) {
   trace_file("a.sac", "ANMO", cosines(ground, samples, delta));
   for (const std::string& d : {dir.path(), work, data, tmp}) ::chmod(d.c_str(), 0777);
   deadline_options o;
-  o.args = {"-j", "1", "-s", ".c", "data/a.sac"};
+  o.args = {"--evalresp", "-j", "1", "-s", ".c", "data/a.sac"};
   o.cwd = work;
   o.set_env = {{"SACAUX", ts::sacaux_dir()}, {"USER", user}, {"TMPDIR", tmp}, {"PATH", bin + ":/usr/bin:/bin"}};
   o.output_dir = dir.path();
@@ -214,7 +216,7 @@ TEST_F(BatchFault, ProgramThatCannotBeStartedLeavesNoScratchDirectory) {
   const deadline_result r = run_with_deadline(INSTCOR_BIN, o);
   ASSERT_FALSE(r.hung);
   EXPECT_EQ(r.status, 1) << r.err;
-  EXPECT_NE(r.err.find("instcor: data/a.sac: not corrected: evaluation of the response file RESP.IU.ANMO..BHZ "
+  EXPECT_NE(r.err.find("instcor: data/a.sac: not corrected: evaluation of the response file data/RESP.IU.ANMO..BHZ "
                        "failed (evalresp could not be started)"),
             std::string::npos)
       << r.err;

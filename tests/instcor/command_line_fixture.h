@@ -53,9 +53,16 @@ class CommandLineRun : public InstcorRun {
     t.write(data + "/" + name);
   }
 
-  // instcor with arguments, run in the working directory; scratch
-  // directories go to a TMPDIR of the test's own.
+  // instcor with arguments, through the stand-ins above (--evalresp), run
+  // in the working directory; scratch directories go to a TMPDIR of the
+  // test's own.
   ts::run_result cli(std::vector<std::string> args) const {
+    args.insert(args.begin(), "--evalresp");
+    return cli_in_process(std::move(args));
+  }
+
+  // instcor with arguments as they are.
+  ts::run_result cli_in_process(std::vector<std::string> args) const {
     ts::run_options o;
     o.args = std::move(args);
     o.cwd = work;

@@ -21,9 +21,11 @@ const std::vector<cosine> ground = {{1000.0, 0.4, 0.3}, {400.0, 1.1, 1.1}};
 
 class CommandLineRefusal : public CommandLineRun {
  protected:
-  // The command line, killed when it does not end within the deadline.
+  // The command line through the stand-ins (--evalresp), killed when it
+  // does not end within the deadline.
   deadline_result bounded(std::vector<std::string> args) const {
     deadline_options o;
+    args.insert(args.begin(), "--evalresp");
     o.args = std::move(args);
     o.cwd = work;
     o.set_env = {{"SACAUX", ts::sacaux_dir()}, {"USER", user}, {"TMPDIR", tmp}, {"PATH", bin + ":/usr/bin:/bin"}};

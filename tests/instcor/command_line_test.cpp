@@ -146,6 +146,10 @@ TEST_F(CommandLine, EveryFailureIsNamedAndTheOtherTracesAreCorrected) {
   response("ZERO", "resp='re = 0; im = 0'");
   response("EVFL", "status=3");
   response("EVNO", "write=0");
+  // evalresp's own words: its first error line is the cause, its warnings
+  // the trace's, each naming the user's file rather than the scratch link.
+  response("EVMS", "echo \"evalresp: $file: line 21: B055F07: no row\" >&2; echo more >&2; status=1");
+  response("EVWA", "echo \"evalresp: warning: $file: list ends below 9 Hz\" >&2");
   seismometer("AWKF", 1500.0, 0.2);
   trace_file("first.sac", "ANMO", samples);
   ts::write_file(data + "/text.sac", std::string(1000, 't'));
@@ -153,6 +157,8 @@ TEST_F(CommandLine, EveryFailureIsNamedAndTheOtherTracesAreCorrected) {
   trace_file("zero.sac", "ZERO", samples);
   trace_file("evfail.sac", "EVFL", samples);
   trace_file("evnone.sac", "EVNO", samples);
+  trace_file("evmsg.sac", "EVMS", samples);
+  trace_file("evwarn.sac", "EVWA", samples);
   trace_file("awkfail.sac", "AWKF", samples);
   trace_file("blocked.sac", "ANMO", samples);
   ::mkdir((work + "/out").c_str(), 0755);
@@ -177,8 +183,10 @@ TEST_F(CommandLine, EveryFailureIsNamedAndTheOtherTracesAreCorrected) {
       {"text.sac", "is not a SAC trace file"},
       {"nores.sac", "no response file RESP.IU.NONE..BHZ beside the trace or in the working directory"},
       {"zero.sac", "the response is zero at every frequency"},
-      {"evfail.sac", "evaluation of the response file RESP.IU.EVFL..BHZ failed (evalresp exit status 3)"},
-      {"evnone.sac", "evalresp wrote no spectrum file SPECTRA.IU.EVNO..BHZ for the response file RESP.IU.EVNO..BHZ"},
+      {"evfail.sac", "evaluation of the response file data/RESP.IU.EVFL..BHZ failed (evalresp exit status 3)"},
+      {"evnone.sac",
+       "evalresp wrote no spectrum file SPECTRA.IU.EVNO..BHZ for the response file data/RESP.IU.EVNO..BHZ"},
+      {"evmsg.sac", "data/RESP.IU.EVMS..BHZ: line 21: B055F07: no row"},
       {"awkfail.sac",
        "the response spectrum SPECTRA.IU.AWKF..BHZ could not be copied to SPECTRE.IU.AWKF..BHZ (awk exit status 3)"},
       {"blocked.sac", "cannot write the output out/blocked.sac: Is a directory"},
@@ -187,6 +195,7 @@ TEST_F(CommandLine, EveryFailureIsNamedAndTheOtherTracesAreCorrected) {
   std::vector<std::string> args = {"-d", "out", "-j", "4", "data/first.sac"};
   for (const Failure& f : failures) args.push_back("data/" + std::string(f.trace));
   args.push_back("data/nostel.sac");
+  args.push_back("data/evwarn.sac");
   args.push_back("data/last.sac");
   args.push_back("data/flat.sac");
   // A glob of the traces may name a response file too: it is passed over.
@@ -207,16 +216,19 @@ TEST_F(CommandLine, EveryFailureIsNamedAndTheOtherTracesAreCorrected) {
                        "well-behaved\n"),
             std::string::npos)
       << r.err;
-  for (const char* good : {"first.sac", "nostel.sac", "last.sac", "flat.sac"}) {
+  EXPECT_NE(r.err.find("instcor: data/evwarn.sac: warning: data/RESP.IU.EVWA..BHZ: list ends below 9 Hz\n"),
+            std::string::npos)
+      << r.err;
+  for (const char* good : {"first.sac", "nostel.sac", "evwarn.sac", "last.sac", "flat.sac"}) {
     EXPECT_NE(r.out.find("data/" + std::string(good) + " out/" + good + " nm/s "), std::string::npos) << good;
     EXPECT_TRUE(ts::file_exists(work + "/out/" + good)) << good;
   }
   EXPECT_NE(r.err.find("instcor: data/RESP.IU.ANMO..BHZ: skipped: a response file, not a trace\n"),
             std::string::npos)
       << r.err;
-  EXPECT_TRUE(r.out.ends_with("4 corrected, 8 failed, 1 skipped\n")) << r.out;
-  EXPECT_EQ(names_in(work + "/out"),
-            (std::vector<std::string>{"blocked.sac", "first.sac", "flat.sac", "last.sac", "nostel.sac"}));
+  EXPECT_TRUE(r.out.ends_with("5 corrected, 9 failed, 1 skipped\n")) << r.out;
+  EXPECT_EQ(names_in(work + "/out"), (std::vector<std::string>{"blocked.sac", "evwarn.sac", "first.sac", "flat.sac",
+                                                               "last.sac", "nostel.sac"}));
   EXPECT_TRUE(names_in(work + "/out/blocked.sac").empty());
   EXPECT_TRUE(names_in(tmp).empty());
 
@@ -313,7 +325,7 @@ TEST_F(CommandLine, ShowsProgressOnATerminal) {
     ::setenv("SACAUX", ts::sacaux_dir().c_str(), 1);
     ::setenv("TMPDIR", tmp.c_str(), 1);
     ::setenv("PATH", (bin + ":/usr/bin:/bin").c_str(), 1);
-    ::execl(INSTCOR_BIN, INSTCOR_BIN, "-j", "1", "-s", ".v", "data/a.sac", "data/b.sac", nullptr);
+    ::execl(INSTCOR_BIN, INSTCOR_BIN, "--evalresp", "-j", "1", "-s", ".v", "data/a.sac", "data/b.sac", nullptr);
     ::_exit(127);
   }
   std::string seen;

@@ -1,0 +1,22 @@
+#pragma once
+// The response evaluated in the process by the evaluator's own library, at
+// the transform's bins, each value the one the evaluator's spectrum text
+// would read back as: the outputs are those of the evalresp route, with no
+// outside program and no spectrum file.
+#include "instcor/response_source.h"
+#include "standins/evalresp/response_index.h"
+
+namespace instcor {
+
+class in_process_source final : public response_source {
+ public:
+  // found: the trace's channel epoch, as the response lookup found it.
+  explicit in_process_source(const standins::evalresp::found_response& found) : found_(found) {}
+
+  posixio::result<response_values> response_at(const response_query& query) const override;
+
+ private:
+  const standins::evalresp::found_response& found_;
+};
+
+}  // namespace instcor
