@@ -5,6 +5,8 @@
 // the same state of a noisy machine:
 //   - on 1,000,000 samples (a transform of 2^20) the peer is the numpy
 //     script bench/numpy_correction.py doing the same job;
+//   - the command line (one job, the same band and unit, the response file
+//     named) on the same trace against the same numpy script;
 //   - on 100 samples the peer is the floor that no correction can go
 //     below: /bin/true, then the evalresp and awk runs that instcor starts,
 //     with the same arguments (the same at 1,000,000 samples shows what
@@ -157,6 +159,13 @@ const correction_case& case_of_length(int samples) {
   return *slot;
 }
 
+std::vector<bench::command> command_line_run(const correction_case& c) {
+  std::string b;
+  for (const std::string& edge : band) b += (b.empty() ? "" : ",") + edge;
+  return {{{INSTCOR_BIN, "-q", "-j", "1", "-u", "nm", "-b", b, "-r", resp_name, "-o", c.output + ".cli", c.trace},
+           {workspace().dir().path(), "", ""}}};
+}
+
 std::vector<bench::command> numpy_run(const correction_case& c) {
   std::vector<std::string> args = {NUMPY_PYTHON, bench::source_file("bench/numpy_correction.py"),
                                    c.trace, c.numpy_output, resp_name};
@@ -184,9 +193,11 @@ std::string measure_peaks(benchmark::State& state, const std::vector<bench::comm
   return "";
 }
 
+using run_maker = std::vector<bench::command> (*)(const correction_case&);
+
 // Each iteration runs instcor, then its peer.
-void time_against(benchmark::State& state, const std::string& peer_name,
-                  std::vector<bench::command> (*peer_run)(const correction_case&)) {
+void time_against(benchmark::State& state, const std::string& peer_name, run_maker peer_run,
+                  run_maker own_run = instcor_run) {
   const correction_case* c = nullptr;
   try {
     c = &case_of_length(static_cast<int>(state.range(0)));
@@ -194,7 +205,7 @@ void time_against(benchmark::State& state, const std::string& peer_name,
     state.SkipWithError(e.what());
     return;
   }
-  const std::vector<bench::command> instcor = instcor_run(*c);
+  const std::vector<bench::command> instcor = own_run(*c);
   const std::vector<bench::command> peer = peer_run(*c);
   if (const std::string failure = measure_peaks(state, instcor, peer, peer_name); !failure.empty()) {
     state.SkipWithError(failure.c_str());
@@ -218,10 +229,16 @@ void time_against(benchmark::State& state, const std::string& peer_name,
   state.counters["instcor_ms"] = Counter(1e3 * instcor_seconds, Counter::kAvgIterations);
   state.counters[peer_name + "_ms"] = Counter(1e3 * peer_seconds, Counter::kAvgIterations);
   state.counters["instcor_per_" + peer_name] = peer_seconds > 0.0 ? instcor_seconds / peer_seconds : 0.0;
+  state.counters["samples"] = static_cast<double>(state.range(0));
 }
 
 void BM_InstcorAgainstNumpy(benchmark::State& state) { time_against(state, "numpy", numpy_run); }
 BENCHMARK(BM_InstcorAgainstNumpy)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_CommandLineAgainstNumpy(benchmark::State& state) {
+  time_against(state, "numpy", numpy_run, command_line_run);
+}
+BENCHMARK(BM_CommandLineAgainstNumpy)->Arg(1000000)->Arg(1 << 20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_InstcorAgainstFloor(benchmark::State& state) { time_against(state, "floor", floor_run); }
 BENCHMARK(BM_InstcorAgainstFloor)->Arg(100)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);

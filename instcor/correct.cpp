@@ -57,10 +57,12 @@ std::string field_text(const traceio::header& h, traceio::field f) {
 // Everything one correction holds while it runs.
 class correction {
  public:
-  explicit correction(const correction_request& request)
+  // taken: the trace's samples when the caller hands them over, else empty.
+  correction(const correction_request& request, std::vector<float> taken)
       : request_(request),
+        taken_(std::move(taken)),
         header_(request.trace.header),
-        npts_(static_cast<int>(request.trace.samples.size())),
+        npts_(static_cast<int>(taken_.empty() ? request.trace.samples.size() : taken_.size())),
         samples_read_(npts_),
         begin_(header_.real(traceio::field::B)),
         delta_(header_.real(traceio::field::DELTA)),
@@ -98,12 +100,12 @@ class correction {
 
   // A scratch spectrum that cannot be written is reported and the run goes
   // on, except in a directory open to other users (see scratch_guard.h).
-  posixio::status write_scratch(std::string_view prefix, int count, float interval) {
+  posixio::status write_scratch(std::string_view prefix, const float* amplitudes, int count, float interval) {
     const std::string path = scratch_path(prefix);
     if (request_.shared_scratch)
       if (auto cleared = clear_scratch_name(path); !cleared.ok()) return cleared;
     const int nerr = traceio::write_trace(path, traceio::fresh_trace_header(count, 0.0f, interval),
-                                          {a_.x, static_cast<std::size_t>(count)}, {},
+                                          {amplitudes, static_cast<std::size_t>(count)}, {},
                                           posixio::replace_mode::scratch);
     if (nerr != 0) show_error(traceio::error_line(nerr, path));
     if (!request_.shared_scratch) return posixio::done{};
@@ -111,6 +113,8 @@ class correction {
   }
 
   posixio::status check_not_ground_motion() const;
+  float* take_trace();
+  float* output_array();
   posixio::status transform_trace();
   posixio::status retrieve_response();
   void find_passband();
@@ -129,10 +133,13 @@ class correction {
   void keep_response();
   void keep_corrected_spectrum();
   posixio::status draw_figure(const float automatic[4]);
+  void keep_result_amplitudes();
   posixio::status write_result_scratch();
+  bool spectra_written() const { return request_.write_amplitude_spectra; }
   response_query query() const;
 
   const correction_request& request_;
+  std::vector<float> taken_;
   traceio::header header_;
   int npts_;
   int samples_read_;
@@ -141,6 +148,7 @@ class correction {
   correction_direction direction_;
   output_unit unit_;
   work_arrays a_;
+  std::vector<float> result_amplitudes_;
   int nfft_ = 0;
   float df_ = 0;
   int nhalf_ = 0;
@@ -165,21 +173,43 @@ posixio::status correction::check_not_ground_motion() const {
   return posixio::done{};
 }
 
+// The trace is read into the spectrum's own storage, which the forward
+// transform reads before it writes the spectrum there; samples handed over
+// are released at once.
+float* correction::take_trace() {
+  float* x = a_.spectrum_storage();
+  const std::vector<float>& samples = taken_.empty() ? request_.trace.samples : taken_;
+  std::copy(samples.begin(), samples.end(), x);
+  taken_ = std::vector<float>();
+  return x;
+}
+
+// Made when first needed, after the forward transform.
+float* correction::output_array() {
+  a_.x.resize(static_cast<std::size_t>(a_.length));
+  return a_.x.data();
+}
+
 posixio::status correction::transform_trace() {
-  std::copy(request_.trace.samples.begin(), request_.trace.samples.end(), a_.x);
-  remove_trend(a_.x, npts_, request_.detrend);
-  if (request_.taper_fraction > 0.0f) taper_ends(a_.x, npts_, request_.taper_fraction);
+  float* x = take_trace();
+  remove_trend(x, npts_, request_.detrend);
+  if (request_.taper_fraction > 0.0f) taper_ends(x, npts_, request_.taper_fraction);
 
   const int direction = -1;
-  if (auto done = specaid::fft(a_.length, a_.x, npts_, delta_, direction, a_.spectrum, nfft_, df_, cmplt_, a_.dum);
+  a_.work = complex_array(a_.length);
+  if (auto done = specaid::fft(a_.length, x, npts_, delta_, direction, a_.spectrum.data(), nfft_, df_, cmplt_,
+                               a_.work.data());
       !done.ok())
     return done;
-  for (int k = 0; k < nfft_; ++k) a_.x[k] = specaid::modulus(a_.spectrum[k]);
+  a_.work.reset();
   nhalf_ = nfft_ / 2 + 1;
   fmax_ = df_ * static_cast<float>(nhalf_ - 1);
-  if (figure_asked()) figure_.raw_spectrum.assign(a_.x, a_.x + nhalf_);
-  if (auto written = write_scratch(trace_spectrum, nfft_, df_); !written.ok()) return written;
-  return posixio::done{};
+  if (!spectra_written() && !figure_asked()) return posixio::done{};
+  float* amplitudes = output_array();
+  for (int k = 0; k < nfft_; ++k) amplitudes[k] = specaid::modulus(a_.spectrum.data()[k]);
+  if (figure_asked()) figure_.raw_spectrum.assign(amplitudes, amplitudes + nhalf_);
+  if (!spectra_written()) return posixio::done{};
+  return write_scratch(trace_spectrum, amplitudes, nfft_, df_);
 }
 
 response_query correction::query() const {
@@ -211,7 +241,7 @@ posixio::status correction::retrieve_response() {
                                                                                static_cast<float>(nhalf_ - 1)) +
                     " Hz");
   }
-  std::copy(got->r.begin(), got->r.end(), a_.r);
+  a_.r = std::move(got->r);
   for (std::string& w : got->warnings) warnings_.push_back(std::move(w));
   return posixio::done{};
 }
@@ -224,7 +254,7 @@ void correction::find_passband() {
   if (direction_ != correction_direction::deconvolve || request_.questions != nullptr) return;
   // A typed band needs the passband only for the figure, which outlines it.
   if (request_.band && !drawing()) return;
-  passband_suspect_ = automatic_edges(nhalf_, a_.r, passband_);
+  passband_suspect_ = automatic_edges(nhalf_, a_.r.data(), passband_);
 }
 
 // A displacement response is the velocity response times i omega.
@@ -234,21 +264,25 @@ void correction::response_in_unit() {
 }
 
 posixio::status correction::write_response_scratch() {
-  for (int k = 0; k < nfft_; ++k) a_.x[k] = k < nhalf_ ? specaid::modulus(a_.r[k]) : 0.0f;
-  return write_scratch(response_spectrum, nfft_, df_);
+  if (!spectra_written()) return posixio::done{};
+  float* x = output_array();
+  for (int k = 0; k < nfft_; ++k) x[k] = k < nhalf_ ? specaid::modulus(a_.r[k]) : 0.0f;
+  return write_scratch(response_spectrum, x, nfft_, df_);
 }
 
 // The data spectrum is differentiated once, then the velocity response applied.
 void correction::convolve_spectrum() {
+  cfloat* spectrum = a_.spectrum.data();
   for (int k = 1; k < nhalf_; ++k) {
-    a_.spectrum[k] = a_.spectrum[k] * cfloat(0.0f, omega(k, df_));
-    a_.spectrum[k] = a_.spectrum[k] * a_.r[k];
+    spectrum[k] = spectrum[k] * cfloat(0.0f, omega(k, df_));
+    spectrum[k] = spectrum[k] * a_.r[k];
   }
 }
 
 // An acceleration is the corrected velocity differentiated once more.
 void correction::differentiate_spectrum() {
-  for (int k = 0; k < nhalf_; ++k) a_.spectrum[k] = a_.spectrum[k] * cfloat(0.0f, omega(k, df_));
+  cfloat* spectrum = a_.spectrum.data();
+  for (int k = 0; k < nhalf_; ++k) spectrum[k] = spectrum[k] * cfloat(0.0f, omega(k, df_));
 }
 
 // Edges above the Nyquist frequency are stored as the frequency they were
@@ -301,13 +335,13 @@ void correction::deconvolve(const float automatic[4]) {
     say("and ", bin_frequency(edges_[3], df_), " Hz");
   }
   if (request_.water_level_db) {
-    const water_level level = apply_water_level(a_.r, nhalf_, edges_, *request_.water_level_db);
+    const water_level level = apply_water_level(a_.r.data(), nhalf_, edges_, *request_.water_level_db);
     water_level_ = level.amplitude;
     if (full())
       say("water level ", *request_.water_level_db, " dB: response raised at ", level.raised, " frequencies");
   }
   keep_response();
-  const int undivided = deconvolve_band(nhalf_, a_.r, a_.spectrum, edges_);
+  const int undivided = deconvolve_band(nhalf_, a_.r.data(), a_.spectrum.data(), edges_);
   for (int i = 0; i < undivided; ++i) show(unreliable_edges_warning());
   if (undivided > 0)
     warnings_.push_back(unreliable_edges_words() + " (no response at " + std::to_string(undivided) +
@@ -317,7 +351,8 @@ void correction::deconvolve(const float automatic[4]) {
 
 // The negative frequencies of a real trace: conjugates of the positive ones.
 void correction::complete_spectrum() {
-  for (int k = nhalf_; k < nfft_; ++k) a_.spectrum[k] = std::conj(a_.spectrum[nfft_ - k]);
+  cfloat* spectrum = a_.spectrum.data();
+  for (int k = nhalf_; k < nfft_; ++k) spectrum[k] = std::conj(spectrum[nfft_ - k]);
 }
 
 const char* dependent_unit(output_unit unit, bool nano) {
@@ -368,7 +403,7 @@ void correction::make_output() {
   header_.set_real(field::B, begin_);
   header_.set_real(field::DELTA, delta_);
   header_.set_real(field::E, traceio::end_time(begin_, written_, delta_));
-  describe_samples(header_, {a_.x, static_cast<std::size_t>(written_)});
+  describe_samples(header_, {a_.x.data(), static_cast<std::size_t>(written_)});
 }
 
 // A sample that is not a number or infinite would go out as a corrected
@@ -383,7 +418,7 @@ posixio::status correction::check_output() const {
 
 posixio::status correction::write_output() {
   if (request_.output_path.empty()) return posixio::done{};
-  const int nerr = traceio::write_trace(request_.output_path, header_, {a_.x, static_cast<std::size_t>(written_)},
+  const int nerr = traceio::write_trace(request_.output_path, header_, {a_.x.data(), static_cast<std::size_t>(written_)},
                                         {}, posixio::replace_mode::fresh_file);
   if (nerr == 0) return posixio::done{};
   show_error(traceio::error_line(nerr, request_.output_path));
@@ -396,7 +431,7 @@ void correction::keep_response() {
   if (!drawing()) return;
   figure_.response_amplitude.resize(static_cast<std::size_t>(nhalf_));
   for (int k = 0; k < nhalf_; ++k) figure_.response_amplitude[static_cast<std::size_t>(k)] = specaid::modulus(a_.r[k]);
-  figure_.response_phase = figures::unwrapped_phase_degrees({a_.r, static_cast<std::size_t>(nhalf_)});
+  figure_.response_phase = figures::unwrapped_phase_degrees({a_.r.data(), static_cast<std::size_t>(nhalf_)});
 }
 
 // The spectrum the inverse transform is about to turn into the output, in
@@ -406,14 +441,14 @@ void correction::keep_corrected_spectrum() {
   const float s = output_scale();
   figure_.corrected_spectrum.resize(static_cast<std::size_t>(nhalf_));
   for (int k = 0; k < nhalf_; ++k)
-    figure_.corrected_spectrum[static_cast<std::size_t>(k)] = specaid::modulus(a_.spectrum[k]) * s;
+    figure_.corrected_spectrum[static_cast<std::size_t>(k)] = specaid::modulus(a_.spectrum.data()[k]) * s;
 }
 
 posixio::status correction::draw_figure(const float automatic[4]) {
   if (!drawing()) return posixio::done{};
   label_figure(figure_, request_.trace.header, unit_);
   figure_.raw = request_.trace.samples;
-  figure_.corrected.assign(a_.x, a_.x + written_);
+  figure_.corrected.assign(a_.x.data(), a_.x.data() + written_);
   figure_.df = df_;
   // On the command line the automatic band is the passband, the band a
   // run without one would have used; the dialogue shows its own search.
@@ -431,19 +466,28 @@ posixio::status correction::draw_figure(const float automatic[4]) {
   return failed("instcor: cannot write the figure " + request_.figure_name);
 }
 
-// Above the Nyquist bin the completed spectrum holds the conjugates of the
+// Taken before the inverse transform, which works in the spectrum. Above
+// the Nyquist bin the completed spectrum holds the conjugates of the
 // positive frequencies, whose amplitudes are the same: they are taken over
 // rather than computed again. One that is not a number is computed again,
 // since its sign may differ.
-posixio::status correction::write_result_scratch() {
+void correction::keep_result_amplitudes() {
+  if (!spectra_written()) return;
   const float s = output_scale();
-  for (int k = 0; k < nhalf_; ++k) a_.x[k] = specaid::modulus(a_.spectrum[k]);
+  const cfloat* spectrum = a_.spectrum.data();
+  result_amplitudes_.resize(static_cast<std::size_t>(nfft_));
+  float* a = result_amplitudes_.data();
+  for (int k = 0; k < nhalf_; ++k) a[k] = specaid::modulus(spectrum[k]);
   for (int k = nhalf_; k < nfft_; ++k) {
-    const float mirrored = a_.x[nfft_ - k];
-    a_.x[k] = std::isnan(mirrored) ? specaid::modulus(a_.spectrum[k]) : mirrored;
+    const float mirrored = a[nfft_ - k];
+    a[k] = std::isnan(mirrored) ? specaid::modulus(spectrum[k]) : mirrored;
   }
-  for (int k = 0; k < nfft_; ++k) a_.x[k] = a_.x[k] * s;
-  return write_scratch(result_spectrum, nfft_, df_);
+  for (int k = 0; k < nfft_; ++k) a[k] = a[k] * s;
+}
+
+posixio::status correction::write_result_scratch() {
+  if (!spectra_written()) return posixio::done{};
+  return write_scratch(result_spectrum, result_amplitudes_.data(), nfft_, df_);
 }
 
 correction_outcome correction::run() {
@@ -460,7 +504,7 @@ correction_outcome correction::run() {
   if (direction_ == correction_direction::deconvolve) {
     option_ = request_.questions != nullptr ? request_.questions->band_option()
                                             : request_.band ? 3 : automatic_band_option;
-    const int suspect = automatic_edges(nhalf_, a_.r, edges_);
+    const int suspect = automatic_edges(nhalf_, a_.r.data(), edges_);
     for (int i = 0; i < suspect; ++i) show(unreliable_edges_warning());
     for (int i = 0; i < 4; ++i) T_[i] = bin_frequency(edges_[i], df_);
     if (full()) {
@@ -474,16 +518,20 @@ correction_outcome correction::run() {
   if (direction_ == correction_direction::deconvolve && request_.questions == nullptr)
     if (auto ok = requested_band(); !ok.ok()) return ok.error();
 
-  a_.spectrum[0] = cfloat(0.0f, 0.0f);
+  a_.spectrum.data()[0] = cfloat(0.0f, 0.0f);
   if (direction_ == correction_direction::convolve)
     convolve_spectrum();
   else
     deconvolve(automatic);
   keep_corrected_spectrum();
+  // The figure has taken what it shows of the response.
+  a_.r = std::vector<cfloat>();
 
   complete_spectrum();
+  keep_result_amplitudes();
   const int direction = 1;
-  if (auto done = specaid::fft(a_.length, a_.x, npts_, delta_, direction, a_.spectrum, nfft_, df_, cmplt_, a_.dum);
+  if (auto done = specaid::fft(a_.length, output_array(), npts_, delta_, direction, a_.spectrum.data(), nfft_, df_,
+                               cmplt_, a_.spectrum.data());
       !done.ok())
     return done.error();
 
@@ -496,7 +544,8 @@ correction_outcome correction::run() {
 
   correction_result result;
   result.output.header = header_;
-  result.output.samples.assign(a_.x, a_.x + written_);
+  a_.x.resize(static_cast<std::size_t>(written_));
+  result.output.samples = std::move(a_.x);
   for (float v : result.output.samples) result.peak = std::max(result.peak, std::abs(v));
   if (direction_ == correction_direction::deconvolve)
     for (int i = 0; i < 4; ++i) result.band[static_cast<std::size_t>(i)] = T_[i];
@@ -531,16 +580,30 @@ long long working_set_bytes(long long samples, bool with_figure) {
   return correction + 4 * samples + 4 * n + 4 * 4 * (n / 2 + 1);
 }
 
-correction_outcome correct(const correction_request& request) {
-  const long long samples = static_cast<long long>(request.trace.samples.size());
+namespace {
+
+correction_outcome correct_samples(const correction_request& request, std::vector<float> taken) {
+  const long long samples = static_cast<long long>(taken.empty() ? request.trace.samples.size() : taken.size());
   if (samples > capacity)
     return failed("instcor: " + request.trace_name + " holds " + std::to_string(samples) + " samples, more than the " +
                   std::to_string(capacity) + " a correction takes");
   try {
-    return correction(request).run();
+    return correction(request, std::move(taken)).run();
   } catch (const std::bad_alloc&) {
     return failed("instcor: " + not_enough_memory(samples, working_set_bytes(samples, !request.figure_path.empty())));
   }
+}
+
+}  // namespace
+
+correction_outcome correct(const correction_request& request) { return correct_samples(request, {}); }
+
+// The figure shows the input as read, so its samples stay with the request.
+correction_outcome correct(correction_request&& request) {
+  if (!request.figure_path.empty()) return correct_samples(request, {});
+  std::vector<float> taken = std::move(request.trace.samples);
+  request.trace.samples.clear();
+  return correct_samples(request, std::move(taken));
 }
 
 }  // namespace instcor

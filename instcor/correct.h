@@ -36,6 +36,9 @@ posixio::status check_time_axis(const std::string& trace_name, float begin, floa
 
 // Never throws: a lack of memory is a failure like any other.
 correction_outcome correct(const correction_request& request);
+// The same, with the trace's samples taken over as the transform's array
+// rather than copied (kept with the request when a figure shows them).
+correction_outcome correct(correction_request&& request);
 
 // The bytes a correction of a trace of that many samples holds at its
 // peak: the work arrays of its transform length, the response, the input

@@ -65,6 +65,9 @@ struct correction_request {
   // not written ends the correction (scratch_guard.h).
   bool shared_scratch = false;
   std::string user;  // the first 8 characters of USER, blank-padded
+  // The amplitude spectra are for a user who looks at them afterwards: the
+  // command line writes them only into a scratch directory it keeps.
+  bool write_amplitude_spectra = true;
   // Where the output trace is written (durably, replacing the file); empty
   // to leave it to the caller.
   std::string output_path;

@@ -370,9 +370,10 @@ class job_run {
       request.figure_name = figure;
       request.figure_path = scratch_ + "/figure.svg";
     }
+    request.write_amplitude_spectra = options_.keep_scratch.has_value();
     request.level = verbosity::full;
     request.log = &log_;
-    correction_outcome corrected = correct(request);
+    correction_outcome corrected = correct(std::move(request));
     if (!corrected.ok()) return corrected.error();
 
     if (auto ok = put_in_place(corrected->output, request.figure_path, report); !ok.ok()) return ok;

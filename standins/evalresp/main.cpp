@@ -100,6 +100,15 @@ void write(const std::string& name, const std::string& content) {
     fail(name + ": cannot write the file");
 }
 
+// The spectrum is read back by the program that started the run and then
+// left behind as scratch: it is not synced.
+void write_spectrum(const std::string& name, const std::vector<std::string>& parts) {
+  std::vector<posixio::byte_span> pieces;
+  for (const std::string& part : parts) pieces.push_back({part.data(), part.size()});
+  if (posixio::replace_file(name, pieces, posixio::replace_mode::scratch) != posixio::replace_result::ok)
+    fail(name + ": cannot write the file");
+}
+
 void run(const request& r) {
   found_channel c = find_channel(r);
   if (!fits_in_memory(r.nfreq)) fail(memory_shortage(r));
@@ -107,7 +116,7 @@ void run(const request& r) {
   evaluated_response h = evaluate_channel(c.file, c.epoch(), f, r.units);
   for (const std::string& warning : h.warnings) std::cerr << "evalresp: warning: " << warning << "\n";
   if (r.output == output_form::complex_spectrum) {
-    write(name_for("SPECTRA", c), format_spectrum(f, h.values));
+    write_spectrum(name_for("SPECTRA", c), format_spectrum_in_parts(f, h.values));
   } else {
     const std::string amp = name_for("AMP", c), phase = name_for("PHASE", c);
     write(amp, format_amplitudes(f, h.values));

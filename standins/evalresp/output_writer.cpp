@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "standins/evalresp/number_format.h"
+#include "standins/evalresp/parallel_parts.h"
 
 namespace standins::evalresp {
 
@@ -20,15 +21,28 @@ namespace {
 void append_number(std::string& out, double value) { append_number_text(out, value); }
 
 template <typename Columns>
-std::string format_lines(const std::vector<double>& f, std::size_t per_line, Columns columns) {
+std::string format_lines(const std::vector<double>& f, std::size_t first, std::size_t last, std::size_t per_line,
+                         Columns columns) {
   std::string out;
-  out.reserve(f.size() * (per_line * 17 + 1));
-  for (std::size_t k = 0; k < f.size(); ++k) {
+  out.reserve((last - first) * (per_line * 17 + 1));
+  for (std::size_t k = first; k < last; ++k) {
     append_number(out, f[k]);
     columns(out, k);
     out += '\n';
   }
   return out;
+}
+
+template <typename Columns>
+std::string format_lines(const std::vector<double>& f, std::size_t per_line, Columns columns) {
+  return format_lines(f, 0, f.size(), per_line, columns);
+}
+
+void append_spectrum_columns(std::string& out, const std::complex<double>& value) {
+  out += ' ';
+  append_number(out, value.real());
+  out += ' ';
+  append_number(out, value.imag());
 }
 
 }  // namespace
@@ -40,12 +54,18 @@ std::string format_number(double value) {
 }
 
 std::string format_spectrum(const std::vector<double>& f, const std::vector<std::complex<double>>& h) {
-  return format_lines(f, 3, [&](std::string& out, std::size_t k) {
-    out += ' ';
-    append_number(out, h[k].real());
-    out += ' ';
-    append_number(out, h[k].imag());
-  });
+  return format_lines(f, 3, [&](std::string& out, std::size_t k) { append_spectrum_columns(out, h[k]); });
+}
+
+std::vector<std::string> format_spectrum_in_parts(const std::vector<double>& f,
+                                                  const std::vector<std::complex<double>>& h) {
+  const auto columns = [&](std::string& out, std::size_t k) { append_spectrum_columns(out, h[k]); };
+  std::vector<std::string> parts(part_count(f.size()));
+  if (parts.size() > 1 && run_in_parts(f.size(), parts.size(), [&](std::size_t part, std::size_t first, std::size_t last) {
+        parts[part] = format_lines(f, first, last, 3, columns);
+      }))
+    return parts;
+  return {format_lines(f, 3, columns)};
 }
 
 std::string format_amplitudes(const std::vector<double>& f, const std::vector<std::complex<double>>& h) {

@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <span>
 #include <string>
 
 #include "standins/evalresp/number_format.h"
+#include "standins/evalresp/parallel_parts.h"
 #include "standins/evalresp/response_list.h"
 
 namespace standins::evalresp {
@@ -52,7 +54,7 @@ void polynomials(const std::vector<double>& b, const double* c, const double* s,
 // Calls visit(k, theta_k, value_k) for every frequency, value_k being the
 // polynomial b in w = exp(-i theta_k), theta_k = 2 pi f_k / fs.
 template <typename Visit>
-void for_each_polynomial(const std::vector<double>& b, const std::vector<double>& f, double fs,
+void for_each_polynomial(const std::vector<double>& b, std::span<const double> f, double fs,
                          Visit visit) {
   for (std::size_t first = 0; first < f.size(); first += lanes) {
     const std::size_t count = std::min(lanes, f.size() - first);
@@ -83,7 +85,7 @@ cplx factor_by_factor(const pole_zero_filter& pz, cplx x) {
   return value;
 }
 
-void apply_pole_zero(std::vector<cplx>& h, const std::vector<double>& f,
+void apply_pole_zero(std::span<cplx> h, std::span<const double> f,
                      const pole_zero_filter& pz, const stage& s) {
   const double fs = pz.type == 'D' ? input_rate(s) : 0.0;
   for (std::size_t k = 0; k < h.size(); ++k) {
@@ -114,7 +116,7 @@ double tap_sum(const std::vector<double>& taps) {
 // An FIR at its stage's input rate, scaled to unit gain at 0 Hz. A
 // symmetric one is taken as zero-phase (its centre delay removed, leaving a
 // real response); an asymmetric one gets the stage's correction applied.
-void apply_fir(std::vector<cplx>& h, const std::vector<double>& f, const std::vector<double>& taps,
+void apply_fir(std::span<cplx> h, std::span<const double> f, const std::vector<double>& taps,
                bool symmetric, const stage& s) {
   const double fs = input_rate(s);
   const double sum = tap_sum(taps);
@@ -132,7 +134,7 @@ void apply_fir(std::vector<cplx>& h, const std::vector<double>& f, const std::ve
   });
 }
 
-void apply_ratio(std::vector<cplx>& h, const std::vector<double>& f, const coefficient_filter& c,
+void apply_ratio(std::span<cplx> h, std::span<const double> f, const coefficient_filter& c,
                  const stage& s) {
   const double fs = input_rate(s);
   std::vector<cplx> numerator(f.size());
@@ -141,7 +143,7 @@ void apply_ratio(std::vector<cplx>& h, const std::vector<double>& f, const coeff
                       [&](std::size_t k, double, cplx value) { h[k] *= numerator[k] / value; });
 }
 
-void apply_coefficients(std::vector<cplx>& h, const std::vector<double>& f,
+void apply_coefficients(std::span<cplx> h, std::span<const double> f,
                         const coefficient_filter& c, const stage& s) {
   if (c.numerators.empty() && c.denominators.empty()) return;  // a pure gain stage
   if (c.type != 'D') refuse(s, "coefficients of a Laplace transform (B054 type A or B) are not supported");
@@ -152,7 +154,7 @@ void apply_coefficients(std::vector<cplx>& h, const std::vector<double>& f,
     apply_ratio(h, f, c, s);
 }
 
-void apply_filter(std::vector<cplx>& h, const std::vector<double>& f, const stage_filter& filter,
+void apply_filter(std::span<cplx> h, std::span<const double> f, const stage_filter& filter,
                   const stage& s) {
   if (const auto* pz = std::get_if<pole_zero_filter>(&filter.form)) {
     apply_pole_zero(h, f, *pz, s);
@@ -169,7 +171,7 @@ void apply_filter(std::vector<cplx>& h, const std::vector<double>& f, const stag
   }
 }
 
-void refuse_non_finite(const std::vector<cplx>& h, const std::vector<double>& f, const stage& s) {
+void refuse_non_finite(std::span<const cplx> h, std::span<const double> f, const stage& s) {
   for (std::size_t k = 0; k < h.size(); ++k)
     if (!is_finite(h[k])) {
       std::string at;
@@ -178,11 +180,11 @@ void refuse_non_finite(const std::vector<cplx>& h, const std::vector<double>& f,
     }
 }
 
-std::vector<cplx> evaluate_stages(const channel_epoch& epoch, const std::vector<double>& f) {
+void evaluate_stages(const channel_epoch& epoch, std::span<const double> f, std::span<cplx> h) {
   for (const auto& [number, s] : epoch.stages) check_supported(s);
   if (epoch.stages.empty() || epoch.stages.rbegin()->first < 1)
     throw evaluation_error("the channel has no stages to evaluate");
-  std::vector<cplx> h(f.size(), cplx(1.0, 0.0));
+  std::fill(h.begin(), h.end(), cplx(1.0, 0.0));
   for (const auto& [number, s] : epoch.stages) {
     if (number < 1) continue;
     for (const stage_filter& filter : s.filters) apply_filter(h, f, filter, s);
@@ -190,6 +192,11 @@ std::vector<cplx> evaluate_stages(const channel_epoch& epoch, const std::vector<
       for (cplx& value : h) value *= *s.gain;
     refuse_non_finite(h, f, s);
   }
+}
+
+std::vector<cplx> evaluate_stages(const channel_epoch& epoch, const std::vector<double>& f) {
+  std::vector<cplx> h(f.size());
+  evaluate_stages(epoch, f, h);
   return h;
 }
 
@@ -217,13 +224,11 @@ std::string plain_number(double value) {
   return text;
 }
 
-}  // namespace
-
-std::vector<cplx> evaluate_response(const channel_epoch& epoch, const std::vector<double>& f) {
-  std::vector<cplx> h = evaluate_stages(epoch, f);
-  if (!described_by_lists_alone(epoch)) return h;
+void evaluate_part(const channel_epoch& epoch, std::span<const double> f, std::span<cplx> h) {
+  evaluate_stages(epoch, f, h);
+  if (!described_by_lists_alone(epoch)) return;
   auto zero = epoch.stages.find(0);
-  if (zero == epoch.stages.end() || !zero->second.gain || !zero->second.gain_frequency) return h;
+  if (zero == epoch.stages.end() || !zero->second.gain || !zero->second.gain_frequency) return;
   const double at = *zero->second.gain_frequency;
   const double listed = std::abs(evaluate_stages(epoch, {at}).front());
   if (listed == 0.0)
@@ -232,6 +237,23 @@ std::vector<cplx> evaluate_response(const channel_epoch& epoch, const std::vecto
   const double scale = *zero->second.gain / listed;
   for (cplx& value : h) value *= scale;
   refuse_non_finite(h, f, zero->second);
+}
+
+}  // namespace
+
+// Every frequency's value depends on that frequency alone. A part that
+// fails is not reported from its thread: the whole is evaluated again in
+// one pass, which fails at the stage and frequency it always has.
+std::vector<cplx> evaluate_response(const channel_epoch& epoch, const std::vector<double>& f) {
+  std::vector<cplx> h(f.size());
+  const std::span<const double> all(f);
+  const std::span<cplx> values(h);
+  const std::size_t parts = part_count(f.size());
+  if (parts > 1 && run_in_parts(f.size(), parts, [&](std::size_t, std::size_t first, std::size_t last) {
+        evaluate_part(epoch, all.subspan(first, last - first), values.subspan(first, last - first));
+      }))
+    return h;
+  evaluate_part(epoch, all, values);
   return h;
 }
 

@@ -182,6 +182,42 @@ TEST_F(Correct, TracesCorrectedInThreadsGiveWhatEachGivesAloneAndLeaveTheProcess
   EXPECT_TRUE(traceio::current_header() == in_memory);
 }
 
+// Samples handed over give the same output bits as samples copied, for
+// either direction, and the amplitude spectra are written only when asked.
+TEST_F(Correct, SamplesHandedOverGiveTheCopiedRunsBitsAndSpectraComeOnlyWhenAsked) {
+  const flat_response source(1e9f);
+  for (const auto direction : {instcor::correction_direction::deconvolve, instcor::correction_direction::convolve}) {
+    SCOPED_TRACE(direction == instcor::correction_direction::convolve ? "convolve" : "deconvolve");
+    instcor::correction_request copied = request(cosines(ground, 1000, delta), source);
+    copied.direction = direction;
+    const auto kept = correct(copied);
+    ASSERT_TRUE(kept.ok()) << kept.error().message;
+    std::vector<std::string> spectra;
+    for (const char* prefix : {"specd.", "specr.", "spec."}) {
+      spectra.push_back(ts::read_file(dir.file(std::string(prefix) + "ANMO")));
+      std::remove(dir.file(std::string(prefix) + "ANMO").c_str());
+    }
+
+    instcor::correction_request handed = copied;
+    const auto taken = correct(std::move(handed));
+    ASSERT_TRUE(taken.ok()) << taken.error().message;
+    EXPECT_TRUE(taken->output.samples == kept->output.samples);
+    EXPECT_EQ(taken->peak, kept->peak);
+    std::size_t i = 0;
+    for (const char* prefix : {"specd.", "specr.", "spec."})
+      EXPECT_TRUE(ts::read_file(dir.file(std::string(prefix) + "ANMO")) == spectra[i++]) << prefix;
+
+    instcor::correction_request quiet = copied;
+    quiet.write_amplitude_spectra = false;
+    quiet.user = "QUIET";
+    const auto unwritten = correct(std::move(quiet));
+    ASSERT_TRUE(unwritten.ok());
+    EXPECT_TRUE(unwritten->output.samples == kept->output.samples);
+    for (const char* prefix : {"specd.", "specr.", "spec."})
+      EXPECT_FALSE(ts::file_exists(dir.file(std::string(prefix) + "QUIET"))) << prefix;
+  }
+}
+
 // Flat at 1e9 counts per m/s but for a few bins (array index: value).
 class notched_response final : public instcor::response_source {
  public:

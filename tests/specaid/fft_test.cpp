@@ -6,6 +6,7 @@
 #include <complex>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <numbers>
 #include <ostream>
 #include <random>
@@ -301,6 +302,45 @@ INSTANTIATE_TEST_SUITE_P(Directions, CapacityLimit,
                          testing::Values(limit_case{-1, 17, 1}, limit_case{+1, 32, 1},
                                          limit_case{+1, 10, 0}, limit_case{-1, INT_MAX, 1},
                                          limit_case{+1, INT_MAX, 0}));
+
+// The correction keeps the trace in the spectrum's storage for the forward
+// transform and lets the inverse work in the spectrum itself: both give
+// the bits of separate arrays, also with values that are not numbers or
+// infinite, whose products take the slower complex route.
+TEST(Fft, TraceInTheSpectrumsStorageAndInverseInTheSpectrumGiveTheSameBits) {
+  for (int n : {1, 3, 8, 100, 1024, 5000}) {
+    for (bool odd_values : {false, true}) {
+      SCOPED_TRACE(testing::Message() << n << (odd_values ? " with NaN and infinity" : ""));
+      std::vector<float> samples = random_trace(n, 7);
+      if (odd_values && n > 2) {
+        samples[1] = NAN;
+        samples[2] = INFINITY;
+      }
+      fft_arrays apart(8192);
+      std::copy(samples.begin(), samples.end(), apart.trace.begin());
+      int n1 = n, nspec1 = 0;
+      float dt1 = 0.05f, df1 = 0;
+      apart.forward(n1, dt1, nspec1, df1);
+
+      std::vector<cfloat> spectrum(8192), work(8192);
+      float* trace = reinterpret_cast<float*>(spectrum.data());
+      std::copy(samples.begin(), samples.end(), trace);
+      int n2 = n, nspec2 = 0, direction = -1, cmplt = 1;
+      float dt2 = 0.05f, df2 = 0;
+      specaid::fft(8192, trace, n2, dt2, direction, spectrum.data(), nspec2, df2, cmplt, work.data());
+      ASSERT_EQ(nspec2, nspec1);
+      ASSERT_EQ(0, std::memcmp(spectrum.data(), apart.spectrum.data(), sizeof(cfloat) * nspec1));
+
+      int cmplt1 = 1;
+      apart.inverse(nspec1, df1, cmplt1, n1, dt1);
+      std::vector<float> out(8192);
+      direction = +1;
+      specaid::fft(8192, out.data(), n2, dt2, direction, spectrum.data(), nspec2, df2, cmplt, spectrum.data());
+      ASSERT_EQ(n2, n1);
+      EXPECT_EQ(0, std::memcmp(out.data(), apart.trace.data(), sizeof(float) * n1));
+    }
+  }
+}
 
 TEST(Fft, UnknownDirectionFails) {
   for (int direction : {0, 2, -2}) {
