@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -55,9 +56,12 @@ const std::string convolving = "0\nin.sac\nout.sac\nRESP.IU.ANMO..BHZ\n1\n";
 // so that the victim can reach the test's directories.
 class own_tmp {
  protected:
-  own_tmp() : tmp_("/tmp", 1 << 20, "1777") {
+  own_tmp() {
     if (const char* tmpdir = std::getenv("TMPDIR")) tmpdir_before_ = tmpdir;
-    if (tmp_.mounted()) {
+    // A /tmp mounted over would hide the programs of a build tree below it.
+    if (!std::string_view(INSTCOR_BIN).starts_with("/tmp/"))
+      tmp_ = std::make_unique<faults::tmpfs_mount>("/tmp", 1 << 20, "1777");
+    if (tmp_ && tmp_->mounted()) {
       ::mkdir(room, 0755);
       room_ = std::make_unique<faults::tmpfs_mount>(room, 64 << 20);
     }
@@ -69,12 +73,15 @@ class own_tmp {
     else
       ::unsetenv("TMPDIR");
   }
-  bool own() const { return tmp_.mounted() && room_ && room_->mounted(); }
-  std::string why_not() const { return room_ ? room_->why_not() : tmp_.why_not(); }
+  bool own() const { return tmp_ && tmp_->mounted() && room_ && room_->mounted(); }
+  std::string why_not() const {
+    if (!tmp_) return "the build tree lies under /tmp, which a /tmp of the test's own would hide";
+    return room_ ? room_->why_not() : tmp_->why_not();
+  }
   std::string beside_the_test() const { return own() ? room : "/tmp"; }
 
   static constexpr const char* room = "/tmp/room";
-  faults::tmpfs_mount tmp_;
+  std::unique_ptr<faults::tmpfs_mount> tmp_;
   std::unique_ptr<faults::tmpfs_mount> room_;
   std::optional<std::string> tmpdir_before_;
 };
@@ -346,7 +353,7 @@ TEST_F(DialogueScratch, FullTmpNeverGivesTheRunThePicksOfAnEarlierRun) {
   earlier.real(word::T0, 0.5f).real(word::T0 + 1, 0.6f).real(word::T0 + 2, 1.5f).real(word::T0 + 3, 2.0f);
   earlier.write(scratch("specd."));
   ts::write_script(bin + "/sac", "#!/bin/sh\nexit 0\n");
-  ASSERT_TRUE(tmp_.fill_up()) << tmp_.why_not();
+  ASSERT_TRUE(tmp_->fill_up()) << tmp_->why_not();
 
   ts::run_options o;
   o.input = picking;
