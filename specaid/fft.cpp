@@ -41,7 +41,12 @@ posixio::status forward(const int& nxt, float* trace, int& n, float& dt, cfloat*
   const int length = static_cast<int>(wide_length);
 
   for (int j = std::max(given, 0); j < length; ++j) trace[j] = 0.0f;
-  four1_of_real(trace, work, length, -1);
+  if (static_cast<const void*>(trace) == static_cast<const void*>(work)) {
+    complex_from_real_in_place(work, length);
+    four1(work, length, -1);
+  } else {
+    four1_of_real(trace, work, length, -1);
+  }
   scale_spectrum(work, spectrum, length, interval);
 
   nspec = length;
