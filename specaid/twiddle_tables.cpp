@@ -230,6 +230,26 @@ table_pointer build_minus_table(int stage) {
   return table;
 }
 
+stage_factors::stage_factors(int stage, int sign) {
+  const recurrence start(1 << stage, sign);
+  wpr_ = start.wpr;
+  wpi_ = start.wpi;
+}
+
+void stage_factors::next(cfloat* w, int count) {
+  recurrence r(1, 1);
+  r.wr = wr_;
+  r.wi = wi_;
+  r.wpr = wpr_;
+  r.wpi = wpi_;
+  for (int m = 0; m < count; ++m) {
+    w[m] = r.rounded();
+    r.step();
+  }
+  wr_ = r.wr;
+  wi_ = r.wi;
+}
+
 namespace {
 
 stage_twiddles tables_of_sign(table_store& tables, int log2_count, int sign) {
