@@ -44,7 +44,7 @@ posixio::status forward(const int& nxt, float* trace, int& n, float& dt, cfloat*
   for (int j = std::max(given, 0); j < length; ++j) trace[j] = 0.0f;
   if (static_cast<const void*>(trace) == static_cast<const void*>(work)) {
     complex_from_real_in_place(work, length);
-    four1_long(work, length, -1);
+    four1_without_last_table(work, length, -1);
   } else {
     four1_of_real(trace, work, length, -1);
   }
@@ -72,7 +72,7 @@ posixio::status inverse(const int& nxt, float* trace, int& n, float& dt, cfloat*
   if (cmplt == 0) complete_spectrum(spectrum, given, static_cast<int>(nyquist_count), length);
 
   for (int k = 0; k < length; ++k) work[k] = spectrum[k];
-  four1_long(work, length, +1);
+  four1_without_last_table(work, length, +1);
   for (int j = 0; j < length; ++j) trace[j] = step * work[j].real();
 
   n = length;

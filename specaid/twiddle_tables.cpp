@@ -27,6 +27,8 @@ struct recurrence {
     wpr = -2.0 * s * s;
     wpi = std::sin(theta);
   }
+  // One taken up where it was left.
+  recurrence(double wr, double wi, double wpr, double wpi) : wr(wr), wi(wi), wpr(wpr), wpi(wpi) {}
 
   cfloat rounded() const { return cfloat(static_cast<float>(wr), static_cast<float>(wi)); }
 
@@ -237,11 +239,7 @@ stage_factors::stage_factors(int stage, int sign) {
 }
 
 void stage_factors::next(cfloat* w, int count) {
-  recurrence r(1, 1);
-  r.wr = wr_;
-  r.wi = wi_;
-  r.wpr = wpr_;
-  r.wpi = wpi_;
+  recurrence r(wr_, wi_, wpr_, wpi_);
   for (int m = 0; m < count; ++m) {
     w[m] = r.rounded();
     r.step();

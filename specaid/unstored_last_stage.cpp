@@ -21,8 +21,8 @@ stages_function widest_stages() {
   return has_avx() ? four1_stages_avx : four1_stages_sse2;
 }
 
-// The butterflies of the stage with `half` per block on one block of 2 half
-// values, the arithmetic of every other pass.
+// The butterflies of the stage with `half` per block (a multiple of the
+// batch) on one block of 2 half values, the arithmetic of every other pass.
 void last_stage(cfloat* values, int half, int sign, int stage) {
   stage_factors factors(stage, sign);
   alignas(64) cfloat w[factor_batch];
@@ -49,7 +49,7 @@ void last_stage(cfloat* values, int half, int sign, int stage) {
 
 // After the reversal the two halves hold the reordered even and odd values,
 // whose transforms take all stages but the last, each on its own half.
-void four1_long(cfloat* values, int count, int sign) {
+void four1_without_last_table(cfloat* values, int count, int sign) {
   const int log2_count = std::bit_width(static_cast<unsigned>(count)) - 1;
   if (log2_count < unstored_last_stage_log2_minimum) {
     four1(values, count, sign);

@@ -12,6 +12,6 @@ inline constexpr int unstored_last_stage_log2_minimum = 19;
 
 // four1(values, count, sign), bit for bit; from the length above on, the
 // last stage runs on factors made by its recurrence as it goes.
-void four1_long(cfloat* values, int count, int sign);
+void four1_without_last_table(cfloat* values, int count, int sign);
 
 }  // namespace specaid

@@ -74,7 +74,7 @@ TEST_P(Four1Identity, FastEqualsReferenceBitForBit) {
       std::vector<cfloat> middle = input.values;
       if (specaid::has_avx()) specaid::four1_avx(middle.data(), count, sign);
       std::vector<cfloat> unstored = input.values;
-      specaid::four1_long(unstored.data(), count, sign);
+      specaid::four1_without_last_table(unstored.data(), count, sign);
       const std::size_t bytes = sizeof(cfloat) * reference.size();
       EXPECT_EQ(std::memcmp(fast.data(), reference.data(), bytes), 0);
       EXPECT_EQ(std::memcmp(unstored.data(), reference.data(), bytes), 0) << "last stage's factors unstored";
@@ -107,7 +107,7 @@ TEST_P(Four1IdentityLarge, FastEqualsReferenceBitForBit) {
     specaid::four1(fast.data(), count, sign);
     EXPECT_EQ(std::memcmp(fast.data(), reference.data(), bytes), 0);
     fast = input;
-    specaid::four1_long(fast.data(), count, sign);
+    specaid::four1_without_last_table(fast.data(), count, sign);
     EXPECT_EQ(std::memcmp(fast.data(), reference.data(), bytes), 0) << "last stage's factors unstored";
     fast = input;
     specaid::four1_sse2(fast.data(), count, sign);
