@@ -14,6 +14,9 @@ class in_process_source final : public response_source {
   explicit in_process_source(const standins::evalresp::found_response& found) : found_(found) {}
 
   posixio::result<response_values> response_at(const response_query& query) const override;
+  // Evaluated a few thousand bins at a time straight into r.
+  posixio::result<response_written> response_into(const response_query& query,
+                                                  std::span<specaid::cfloat> r) const override;
 
  private:
   const standins::evalresp::found_response& found_;

@@ -202,6 +202,16 @@ class nonzero_response final : public response_source {
       if (value != specaid::cfloat(0.0f, 0.0f)) return got;
     return not_corrected("the response is zero at every frequency");
   }
+  posixio::result<response_written> response_into(const response_query& query,
+                                                  std::span<specaid::cfloat> r) const override {
+    posixio::result<response_written> got = source_.response_into(query, r);
+    if (!got.ok()) return got;
+    got->warnings.insert(got->warnings.end(), also_.begin(), also_.end());
+    if (got->nonzero_beyond) return got;
+    for (const specaid::cfloat& value : r.first(std::min(got->bins, r.size())))
+      if (value != specaid::cfloat(0.0f, 0.0f)) return got;
+    return not_corrected("the response is zero at every frequency");
+  }
 
  private:
   const response_source& source_;

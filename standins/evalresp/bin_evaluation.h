@@ -28,6 +28,12 @@ struct bins_response {
 bins_response evaluate_at_bins(const found_response& response, long nhalf, double fmax,
                                ground_motion units);
 
+// The values of evaluate_at_bins written straight into `into` (nhalf of
+// them) a few thousand at a time, with no array of the whole length; its
+// warnings returned. Throws as evaluate_at_bins does.
+std::vector<std::string> evaluate_at_bins_into(const found_response& response, long nhalf, double fmax,
+                                               ground_motion units, std::complex<float>* into);
+
 // The float the 9-significant-digit text of value reads back as; false when
 // that text reads as no finite float.
 bool rounded_as_text(double value, float& rounded);
