@@ -62,7 +62,7 @@ posixio::result<response_written> in_process_source::response_into(const respons
   if (!fmax.ok()) return fmax.error();
   return evaluated<response_written>([&] {
     std::vector<std::string> warnings =
-        er::evaluate_at_bins_into(found_, query.bins, *fmax, er::ground_motion::velocity, r.data());
+        er::evaluate_at_bins_into(found_, query.bins, *fmax, er::ground_motion::velocity, r.data(), threads_);
     return response_written{static_cast<std::size_t>(query.bins), std::move(warnings)};
   });
 }

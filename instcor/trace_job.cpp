@@ -363,7 +363,7 @@ class job_run {
     const evalresp_source evalresp(scratch_, true, &guard_,
                                    {true, located.file, options_.evalresp && is_stationxml(located.file)});
     std::optional<in_process_source> in_process;
-    if (!options_.evalresp) in_process.emplace(*located.found);
+    if (!options_.evalresp) in_process.emplace(*located.found, job_.evaluation_threads);
     // The evaluation in the process gives the finding's warnings itself.
     const nonzero_response response(
         options_.evalresp ? static_cast<const response_source&>(evalresp) : *in_process,

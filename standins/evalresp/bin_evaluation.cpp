@@ -105,13 +105,14 @@ bins_response evaluate_at_bins(const found_response& response, long nhalf, doubl
 // Where a part fails, the whole is evaluated again as evaluate_at_bins
 // does it, which fails where it always has.
 std::vector<std::string> evaluate_at_bins_into(const found_response& response, long nhalf, double fmax,
-                                               ground_motion units, std::complex<float>* into) {
+                                               ground_motion units, std::complex<float>* into,
+                                               std::size_t max_threads) {
   check_bin_count(response, nhalf);
   const std::size_t bins = static_cast<std::size_t>(nhalf);
   const auto part = [&](std::size_t, std::size_t first, std::size_t last) {
     evaluate_bins(response, nhalf, fmax, units, static_cast<long>(first), static_cast<long>(last), into);
   };
-  bool evaluated = run_in_parts(bins, part_count(bins), part);
+  bool evaluated = run_in_parts(bins, std::min(part_count(bins), std::max<std::size_t>(1, max_threads)), part);
   std::vector<std::string> warnings;
   try {
     if (evaluated) warnings = channel_warnings(response.file, response.epoch, linear_grid_frequency(0.0, fmax, nhalf, 0),

@@ -243,8 +243,10 @@ text_spectrum read_spectrum(const std::string& path) {
 }
 
 // evaluate_at_bins_into gives what evaluate_at_bins does, bit for bit, with
-// the same warnings, or fails with the same error, which it returns.
-std::string expect_written_in_place_alike(const found_response& found, long nhalf, double fmax, ground_motion motion) {
+// the same warnings, or fails with the same error, which it returns, in
+// one thread as in several.
+std::string expect_written_in_place_alike(const found_response& found, long nhalf, double fmax, ground_motion motion,
+                                          std::size_t threads) {
   std::string whole_error, into_error;
   bins_response whole;
   try {
@@ -255,7 +257,7 @@ std::string expect_written_in_place_alike(const found_response& found, long nhal
   std::vector<std::complex<float>> into(static_cast<std::size_t>(nhalf));
   std::vector<std::string> warnings;
   try {
-    warnings = evaluate_at_bins_into(found, nhalf, fmax, motion, into.data());
+    warnings = evaluate_at_bins_into(found, nhalf, fmax, motion, into.data(), threads);
   } catch (const response_error& e) {
     into_error = e.what();
   }
@@ -285,13 +287,15 @@ TEST(BinsEvaluation, WrittenInPlaceAsTheWholeGivesThemWarningsAndErrorsAlike) {
   const channel_id id{"XX", "TEST", "00", "BHZ"};
   for (long nhalf : {1L, 33L, (1L << 17) + 1}) {
     for (ground_motion motion : {ground_motion::velocity, ground_motion::displacement}) {
-      EXPECT_EQ(expect_written_in_place_alike(response_index(dir.file("partial")).find(id, before_noon), nhalf,
-                                              10.0, motion),
-                "");
-      const std::string error =
-          expect_written_in_place_alike(response_index(dir.file("rising")).find(id, before_noon), nhalf, 10.0, motion);
-      if (nhalf > 1) {
-        EXPECT_NE(error.find("beyond single precision"), std::string::npos) << error;
+      for (std::size_t threads : {std::size_t{1}, SIZE_MAX}) {
+        EXPECT_EQ(expect_written_in_place_alike(response_index(dir.file("partial")).find(id, before_noon), nhalf,
+                                                10.0, motion, threads),
+                  "");
+        const std::string error = expect_written_in_place_alike(response_index(dir.file("rising")).find(id, before_noon),
+                                                                nhalf, 10.0, motion, threads);
+        if (nhalf > 1) {
+          EXPECT_NE(error.find("beyond single precision"), std::string::npos) << error;
+        }
       }
     }
   }
@@ -326,7 +330,7 @@ void expect_bins_equal_text(const bins_case& c) {
   }
   EXPECT_EQ(differing, 0u) << c.file << " 2^" << c.log2_bins << " " << c.units;
   expect_written_in_place_alike(response_index(file).find(cola, before_noon), nhalf, *frequency_from_text(fmax_text),
-                                c.motion);
+                                c.motion, SIZE_MAX);
 }
 
 TEST(BinsEvaluation, ValuesAreThoseTheSpectrumTextReadsBackAsBitForBit) {
