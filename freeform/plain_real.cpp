@@ -3,6 +3,7 @@
 #include <bit>
 #include <cfloat>
 #include <cstdint>
+#include <cstring>
 
 namespace freeform {
 
@@ -31,29 +32,60 @@ bool nearest_float(std::uint64_t digits, int exponent, float& value) {
   return true;
 }
 
+// The digits that start a chunk of eight characters, read side by side on a
+// little-endian machine: how many there are, and their value.
+int leading_digits(const char* at, std::uint64_t& value) {
+  std::uint64_t chunk;
+  std::memcpy(&chunk, at, sizeof chunk);
+  // Borrows and carries run towards later characters only, so the first
+  // character that is not a digit is found, and those before it are kept.
+  const std::uint64_t offsets = chunk - 0x3030303030303030;
+  const std::uint64_t not_digits = (offsets | (offsets + 0x7676767676767676)) & 0x8080808080808080;
+  const int count = not_digits == 0 ? 8 : std::countr_zero(not_digits) / 8;
+  if (count == 0) return 0;
+  // The digits moved up so that the first is the highest of eight; below
+  // them stand zeros.
+  std::uint64_t x = count == 8 ? offsets : offsets << (8 * (8 - count));
+  x = x * 10 + (x >> 8);
+  x = (((x & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
+       (((x >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >>
+      32;
+  value = x;
+  return count;
+}
+
+// A run of digits added to `digits`; the number of them.
+int take_digits(const char*& at, const char* end, std::uint64_t& digits) {
+  int taken = 0;
+  while (std::endian::native == std::endian::little && end - at >= 8) {
+    std::uint64_t value = 0;
+    const int count = leading_digits(at, value);
+    digits = digits * static_cast<std::uint64_t>(exact_powers[count]) + value;
+    taken += count;
+    at += count;
+    if (count < 8) return taken;
+  }
+  for (; at < end && is_digit(*at); ++at, ++taken) digits = digits * 10 + static_cast<std::uint64_t>(*at - '0');
+  return taken;
+}
+
 }  // namespace
 
 const char* parse_plain_real(const char* at, const char* end, float& value) {
   const bool negative = at < end && *at == '-';
   if (negative) ++at;
+  // Leading zeros count too: a number beyond 15 digits is rare enough to be
+  // left to the general conversion.
   std::uint64_t digits = 0;
-  int significant = 0, exponent = 0;
-  bool any_digit = false;
-  auto take_digits = [&](bool after_point) {
-    for (; at < end && is_digit(*at); ++at) {
-      any_digit = true;
-      if (after_point) --exponent;
-      if (significant == 0 && *at == '0') continue;
-      digits = digits * 10 + static_cast<std::uint64_t>(*at - '0');
-      ++significant;
-    }
-  };
-  take_digits(false);
+  int count = take_digits(at, end, digits);
+  int exponent = 0;
   if (at < end && *at == '.') {
     ++at;
-    take_digits(true);
+    const int fraction = take_digits(at, end, digits);
+    count += fraction;
+    exponent = -fraction;
   }
-  if (!any_digit || significant > most_digits) return nullptr;
+  if (count == 0 || count > most_digits) return nullptr;
   if (at < end && (*at == 'e' || *at == 'E')) {
     ++at;
     const bool down = at < end && *at == '-';

@@ -1,6 +1,6 @@
 #pragma once
 // The common shape of a real, read without the general conversion's cost:
-// an optional minus sign, at most 15 significant digits with or without a
+// an optional minus sign, at most 15 digits with or without a
 // decimal point, and an optional E exponent, whose value lies in the range
 // of normal floats. Every other real is left to the general conversion.
 namespace freeform {

@@ -32,7 +32,7 @@ bool agrees_with_from_chars(const std::string& text) {
 TEST(PlainReal, ReadsTheCommonShapesAsFromCharsDoes) {
   for (const char* text : {"0", "-0", "0.0", "-0.000", "5.", ".5", "-.5e-3", "1e5", "1E+5", "2.5e-08", "00012.50",
                            "0.00219345093", "1.30110809e+09", "-39700.3938", "9.53674316e-06", "123456789012345",
-                           "1.17549435e-14", "0e999", "0x1p3", "7 8", "1.5D3", "1e5x"})
+                           "1.17549435e-14", "0e999", "0x1p3", "12345678", "12345678.9", "-1234567.8e3 1", "0.12345678901234", "7 8", "1.5D3", "1e5x"})
     EXPECT_TRUE(agrees_with_from_chars(text)) << text;
 }
 
@@ -54,7 +54,9 @@ TEST(PlainReal, NineDigitNumbersOfEveryMagnitudeRoundAsFromChars) {
     const double value = std::pow(10.0, exponent(random)) * (random() % 2 ? 1.0 : -1.0);
     char text[40];
     std::snprintf(text, sizeof text, i % 2 ? "%.9g" : "%.8e", value);
+    // Alone, and with the rest of a record behind it.
     read += agrees_with_from_chars(text);
+    agrees_with_from_chars(std::string(text) + " 12345678 -0.5");
   }
   EXPECT_GT(read, 199000);
 }
