@@ -14,6 +14,8 @@ constexpr int largest_exact_power = 22;
 constexpr double exact_powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+constexpr std::uint64_t whole_powers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // The double nearest to digits * 10^exponent is one correctly rounded
@@ -55,12 +57,12 @@ int leading_digits(const char* at, std::uint64_t& value) {
 }
 
 // A run of digits added to `digits`; the number of them.
-int take_digits(const char*& at, const char* end, std::uint64_t& digits) {
+[[gnu::always_inline]] inline int take_digits(const char*& at, const char* end, std::uint64_t& digits) {
   int taken = 0;
   while (std::endian::native == std::endian::little && end - at >= 8) {
     std::uint64_t value = 0;
     const int count = leading_digits(at, value);
-    digits = digits * static_cast<std::uint64_t>(exact_powers[count]) + value;
+    digits = digits * whole_powers[count] + value;
     taken += count;
     at += count;
     if (count < 8) return taken;
