@@ -11,6 +11,7 @@
 
 #include "freeform/output.h"
 #include "posixio/error_words.h"
+#include "instcor/background_release.h"
 #include "instcor/outside_program.h"
 #include "instcor/response_moment.h"
 #include "instcor/response_retrieval.h"
@@ -160,7 +161,7 @@ class route {
   // run's: evalresp may end without writing one.
   posixio::status remove_earlier(const freeform::fixed_text<70>& name) {
     const std::string path(name.trimmed());
-    if (::unlink(in_dir(path).c_str()) == 0 || errno == ENOENT) return posixio::done{};
+    if (earlier_.remove(in_dir(path)) == 0 || errno == ENOENT) return posixio::done{};
     return failed("instcor: " + path + " of an earlier run cannot be removed: " + posixio::error_words(errno));
   }
 
@@ -258,6 +259,7 @@ class route {
   const freeform::fixed_text<70> resp_;
   std::string out_, err_, first_error_;
   std::vector<std::string> warnings_;
+  background_release earlier_;
 };
 
 }  // namespace
