@@ -15,9 +15,10 @@ line_reader::~line_reader() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-bool line_reader::open(const std::string& path) {
+bool line_reader::open(const std::string& path, long long from) {
   fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  return fd_ >= 0;
+  if (fd_ < 0) return false;
+  return from == 0 || ::lseek(fd_, static_cast<off_t>(from), SEEK_SET) == static_cast<off_t>(from);
 }
 
 bool line_reader::read_more() {

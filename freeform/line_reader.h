@@ -19,8 +19,9 @@ class line_reader {
   line_reader(const line_reader&) = delete;
   line_reader& operator=(const line_reader&) = delete;
 
-  // False when the file cannot be opened.
-  bool open(const std::string& path);
+  // False when the file cannot be opened, or not read from the byte offset
+  // `from` on.
+  bool open(const std::string& path, long long from = 0);
 
   // The next line, valid until the next call; false at the end of the file
   // or when a read fails (failed() tells which).

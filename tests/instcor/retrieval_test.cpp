@@ -107,6 +107,51 @@ TEST(ResponseRecords, LongCopyReadsBackEveryValueExactly) {
   }
 }
 
+// A copy long enough to be read in two parts side by side: the values come
+// back whole on both sides of the split, and a fault is reported at its
+// record whichever part holds it, the first part's fault first.
+TEST(ResponseRecords, LongCopyReadInPartsReportsTheFirstFaultAtItsRecord) {
+  constexpr int count = 100000;
+  std::vector<std::string> lines(count + 1);
+  for (int k = 0; k <= count; ++k) lines[k] = std::to_string(k) + " " + std::to_string(k) + ".5 -" + std::to_string(k);
+  auto copy_of = [&](const std::vector<std::string>& records) {
+    std::string text;
+    for (const std::string& line : records) text += line + "\n";
+    return text;
+  };
+  auto with = [&](std::vector<std::pair<int, std::string>> changes) {
+    std::vector<std::string> changed = lines;
+    for (const auto& [k, line] : changes) changed[k] = line;
+    return copy_of(changed);
+  };
+  struct Case {
+    std::string text;
+    std::string fault;  // empty: every record read
+  } cases[] = {
+      {copy_of(lines), ""},
+      {copy_of({lines.begin(), lines.begin() + count}), ""},
+      {copy_of({lines.begin(), lines.begin() + count - 1}), "ends before record 100000 of 100000"},
+      {with({{10, "1 2"}}), "record 11 of"},
+      {with({{80000, "1 x 2"}}), "record 80001 of"},
+      {with({{10, "1 2"}, {80000, "1 x 2"}}), "record 11 of"},
+      {with({{count, "not read"}}), ""},
+  };
+  ts::temp_dir dir;
+  for (const Case& c : cases) {
+    ts::write_file(dir.file("SPECTRE.XX"), c.text);
+    std::vector<specaid::cfloat> r(count);
+    const posixio::status read = instcor::read_response_records(dir.file("SPECTRE.XX"), "SPECTRE.XX", count, r.data());
+    if (c.fault.empty()) {
+      ASSERT_TRUE(read.ok()) << read.error().message;
+      for (int k = 0; k < count; ++k)
+        ASSERT_EQ(r[k], specaid::cfloat(static_cast<float>(k) + 0.5f, -static_cast<float>(k))) << k;
+    } else {
+      ASSERT_FALSE(read.ok());
+      EXPECT_NE(read.error().message.find(c.fault), std::string::npos) << read.error().message;
+    }
+  }
+}
+
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
   for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
     text.replace(at, from.size(), to);
