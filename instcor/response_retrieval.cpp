@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <latch>
 #include <string>
 #include <system_error>
@@ -33,6 +36,21 @@ bool two_processors() {
   return ::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) >= 2;
 }
 
+// The line feeds among n bytes, eight at a time: a byte that matches
+// becomes zero, and a zero byte is the only one whose top bit the sum leaves
+// clear.
+long long line_feeds(const char* bytes, long long n) {
+  constexpr std::uint64_t feeds = 0x0A0A0A0A0A0A0A0A, low_bits = 0x7F7F7F7F7F7F7F7F;
+  long long found = 0, at = 0;
+  for (; at + 8 <= n; at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + at, sizeof word);
+    const std::uint64_t matched = word ^ feeds;
+    found += std::popcount(~(((matched & low_bits) + low_bits) | matched | low_bits));
+  }
+  return found + std::count(bytes + at, bytes + n, '\n');
+}
+
 // Where the second part of a file begins: the first line that starts in
 // its second half, and the lines before it.
 struct second_part {
@@ -51,7 +69,7 @@ second_part find_second_part(const std::string& path) {
     return part;
   }
   const long long half = size / 2;
-  std::array<char, 1 << 16> chunk;
+  std::array<char, 1 << 18> chunk;
   long long at = 0;
   for (;;) {
     const long long n = posixio::read_fully(fd, chunk.data(), chunk.size());
@@ -59,7 +77,7 @@ second_part find_second_part(const std::string& path) {
     if (n <= 0) break;
     // The first line feed at or past the middle ends the first part.
     const long long scan_from = std::clamp(half - 1 - at, 0LL, n);
-    part.lines_before += static_cast<int>(std::count(chunk.data(), chunk.data() + scan_from, '\n'));
+    part.lines_before += static_cast<int>(line_feeds(chunk.data(), scan_from));
     const char* feed = std::find(chunk.data() + scan_from, chunk.data() + n, '\n');
     if (feed != chunk.data() + n) {
       part.offset = at + (feed - chunk.data()) + 1;
