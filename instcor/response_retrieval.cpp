@@ -6,16 +6,13 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
-#include <cstdint>
-#include <cstring>
-#include <latch>
+#include <cerrno>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "freeform/grammar.h"
-#include "posixio/file_io.h"
 
 namespace instcor {
 
@@ -36,60 +33,30 @@ bool two_processors() {
   return ::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) >= 2;
 }
 
-// The line feeds among n bytes, eight at a time: a byte that matches
-// becomes zero, and a zero byte is the only one whose top bit the sum leaves
-// clear.
-long long line_feeds(const char* bytes, long long n) {
-  constexpr std::uint64_t feeds = 0x0A0A0A0A0A0A0A0A, low_bits = 0x7F7F7F7F7F7F7F7F;
-  long long found = 0, at = 0;
-  for (; at + 8 <= n; at += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes + at, sizeof word);
-    const std::uint64_t matched = word ^ feeds;
-    found += std::popcount(~(((matched & low_bits) + low_bits) | matched | low_bits));
-  }
-  return found + std::count(bytes + at, bytes + n, '\n');
-}
-
-// Where the second part of a file begins: the first line that starts in
-// its second half, and the lines before it.
-struct second_part {
-  long long offset = 0;
-  int lines_before = 0;
-  bool failed = false;
-};
-
-second_part find_second_part(const std::string& path) {
-  second_part part;
+// The offset of the first line that starts in the second half of the
+// file: past the first line feed at or beyond its middle. The end of the
+// file when there is none; -1 when the file cannot be read.
+long long second_part_offset(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  const long long size = fd < 0 ? -1 : ::lseek(fd, 0, SEEK_END);
-  if (size < 0 || ::lseek(fd, 0, SEEK_SET) != 0) {
-    if (fd >= 0) ::close(fd);
-    part.failed = true;
-    return part;
-  }
-  const long long half = size / 2;
-  std::array<char, 1 << 18> chunk;
-  long long at = 0;
-  for (;;) {
-    const long long n = posixio::read_fully(fd, chunk.data(), chunk.size());
-    if (n < 0) part.failed = true;
-    if (n <= 0) break;
-    // The first line feed at or past the middle ends the first part.
-    const long long scan_from = std::clamp(half - 1 - at, 0LL, n);
-    part.lines_before += static_cast<int>(line_feeds(chunk.data(), scan_from));
-    const char* feed = std::find(chunk.data() + scan_from, chunk.data() + n, '\n');
-    if (feed != chunk.data() + n) {
-      part.offset = at + (feed - chunk.data()) + 1;
-      ++part.lines_before;
-      ::close(fd);
-      return part;
+  if (fd < 0) return -1;
+  const long long size = ::lseek(fd, 0, SEEK_END);
+  long long at = size < 0 ? -1 : std::max(0LL, size / 2 - 1);
+  std::array<char, 1 << 12> chunk;
+  while (at >= 0) {
+    const long long n = ::pread(fd, chunk.data(), chunk.size(), static_cast<off_t>(at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      at = n < 0 ? -1 : at;
+      break;
+    }
+    if (const char* feed = std::find(chunk.data(), chunk.data() + n, '\n'); feed != chunk.data() + n) {
+      at += feed - chunk.data() + 1;
+      break;
     }
     at += n;
   }
   ::close(fd);
-  part.offset = at;
-  return part;
+  return at;
 }
 
 struct parsed {
@@ -105,20 +72,74 @@ parsed parse_from(const std::string& path, long long offset, int first_record, i
   return {outcome, lines.failed()};
 }
 
-// The second part is found and read on a thread of its own while the first
-// is read here; the first part's fault comes first.
-parsed parse_in_two_parts(const std::string& path, int count, specaid::cfloat* r) {
+// The records of the lines that start before `end`, at most count: how
+// many were read, or where the first fault is.
+struct first_part {
+  parsed result;
+  int records = 0;
+};
+
+first_part parse_before(const std::string& path, long long end, int count, specaid::cfloat* r) {
+  first_part part;
+  freeform::line_reader lines;
+  if (!lines.open(path)) return {{{}, true}, 0};
+  std::string_view line;
+  for (; part.records < count && lines.offset() < end; ++part.records) {
+    if (!lines.next(line)) {
+      part.result.outcome = {records_outcome::too_few, part.records + 1};
+      break;
+    }
+    float values[3];  // frequency, real part, imaginary part
+    if (!freeform::parse_reals(line, values, 3)) {
+      part.result.outcome = {records_outcome::not_three_numbers, part.records + 1};
+      break;
+    }
+    r[part.records] = specaid::cfloat(values[1], values[2]);
+  }
+  part.result.read_failed = lines.failed();
+  return part;
+}
+
+// The records of the lines from `from` on, at most count, into their own
+// array: where they go in r is known once the first part is read.
+struct second_part {
+  std::vector<specaid::cfloat> values;
+  records_outcome outcome;  // record: 1-based within the part
+  bool read_failed = false;
+};
+
+second_part parse_after(const std::string& path, long long from, int count) {
   second_part part;
-  parsed second;
-  std::latch found(1);
+  freeform::line_reader lines;
+  if (!lines.open(path, from)) {
+    part.read_failed = true;
+    return part;
+  }
+  part.values.reserve(static_cast<std::size_t>(count));
+  std::string_view line;
+  while (static_cast<int>(part.values.size()) < count && lines.next(line)) {
+    float values[3];
+    if (!freeform::parse_reals(line, values, 3)) {
+      part.outcome = {records_outcome::not_three_numbers, static_cast<int>(part.values.size()) + 1};
+      break;
+    }
+    part.values.emplace_back(values[1], values[2]);
+  }
+  part.read_failed = lines.failed();
+  return part;
+}
+
+// The two halves of the copy read side by side, the second on a thread of
+// its own; the first fault in the order of the records is the one reported.
+parsed parse_in_two_parts(const std::string& path, int count, specaid::cfloat* r) {
+  const long long middle = second_part_offset(path);
+  if (middle < 0) return {{}, true};
+  second_part second;
   std::thread reader;
   try {
     reader = std::thread([&] {
-      part = find_second_part(path);
-      found.count_down();
-      if (part.failed || part.lines_before >= count) return;
       try {
-        second = parse_from(path, part.offset, part.lines_before, count - part.lines_before, r);
+        second = parse_after(path, middle, count);
       } catch (...) {
         second.read_failed = true;
       }
@@ -126,13 +147,17 @@ parsed parse_in_two_parts(const std::string& path, int count, specaid::cfloat* r
   } catch (const std::system_error&) {
     return parse_from(path, 0, 0, count, r);
   }
-  found.wait();
-  parsed first;
-  if (!part.failed) first = parse_from(path, 0, 0, std::min(count, part.lines_before), r);
+  const first_part first = parse_before(path, middle, count, r);
   reader.join();
-  if (part.failed) return {{}, true};
-  if (first.read_failed || first.outcome.result != records_outcome::ok) return first;
-  return second;
+  if (first.result.read_failed || first.result.outcome.result != records_outcome::ok) return first.result;
+  const int wanted = count - first.records;
+  if (second.outcome.result != records_outcome::ok && second.outcome.record <= wanted)
+    return {{second.outcome.result, first.records + second.outcome.record}, second.read_failed};
+  if (second.read_failed) return {{}, true};
+  if (static_cast<int>(second.values.size()) < wanted)
+    return {{records_outcome::too_few, first.records + static_cast<int>(second.values.size()) + 1}, false};
+  std::copy_n(second.values.begin(), wanted, r + first.records);
+  return {};
 }
 
 parsed parse_copy(const std::string& path, int count, specaid::cfloat* r) {
