@@ -15,18 +15,15 @@ line_reader::~line_reader() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-bool line_reader::open(const std::string& path, long long from) {
+bool line_reader::open(const std::string& path) {
   fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) return false;
-  buffer_offset_ = from;
-  return from == 0 || ::lseek(fd_, static_cast<off_t>(from), SEEK_SET) == static_cast<off_t>(from);
+  return fd_ >= 0;
 }
 
 bool line_reader::read_more() {
   if (at_end_ || fd_ < 0) return false;
   const std::size_t unread = filled_ - start_;
   if (start_ > 0) std::memmove(buffer_.data(), buffer_.data() + start_, unread);
-  buffer_offset_ += static_cast<long long>(start_);
   start_ = 0;
   filled_ = unread;
   if (filled_ == buffer_.size()) buffer_.resize(2 * buffer_.size());

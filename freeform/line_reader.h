@@ -19,16 +19,13 @@ class line_reader {
   line_reader(const line_reader&) = delete;
   line_reader& operator=(const line_reader&) = delete;
 
-  // False when the file cannot be opened, or not read from the byte offset
-  // `from` on.
-  bool open(const std::string& path, long long from = 0);
+  // False when the file cannot be opened.
+  bool open(const std::string& path);
 
   // The next line, valid until the next call; false at the end of the file
   // or when a read fails (failed() tells which).
   bool next(std::string_view& line);
   bool failed() const { return failed_; }
-  // The offset in the file of the next line.
-  long long offset() const { return buffer_offset_ + static_cast<long long>(start_); }
 
  private:
   // Moves the unread part to the front and reads more after it; false
@@ -37,7 +34,6 @@ class line_reader {
 
   int fd_ = -1;
   std::vector<char> buffer_;
-  long long buffer_offset_ = 0;  // offset in the file of the buffer's first byte
   std::size_t start_ = 0;   // first unread byte
   std::size_t filled_ = 0;  // end of the bytes read
   bool at_end_ = false;
