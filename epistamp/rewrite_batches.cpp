@@ -89,8 +89,8 @@ void rewrite_batches::run_batch() {
   });
   for (std::size_t i = 0; i < jobs.size(); ++i) {
     report(*jobs[i], commit_errors[i]);
-    if (!jobs[i]->file || commit_errors[i] != 0) continue;
-    replaced_.push_back(jobs[i]->file->take_file());
+    if (!jobs[i]->write || commit_errors[i] != 0) continue;
+    replaced_.push_back(std::move(jobs[i]->file));
     kept_.insert({replaced_.back().device(), replaced_.back().inode()});
   }
   names_.clear();
