@@ -572,9 +572,11 @@ std::string not_enough_memory(long long samples, long long bytes) {
 
 long long working_set_bytes(long long samples, bool with_figure) {
   const long long n = transform_length(static_cast<int>(std::min<long long>(samples, capacity)));
-  const long long arrays = 4 * n + 3 * 8 * n + 8 * (n / 2 + 1);
-  // The input as read, the response as the source hands it over, the output.
-  const long long correction = arrays + 4 * samples + 8 * (n / 2 + 1) + 4 * n;
+  // The one array of the correction, the transform's twiddle factors at
+  // most, the response as an outside source hands it over, and the input
+  // as read until it is copied in.
+  const long long arrays = 8 * (n + 2) + 8 * n;
+  const long long correction = arrays + 8 * (n / 2 + 1) + 4 * samples;
   if (!with_figure) return correction;
   return correction + 4 * samples + 4 * n + 4 * 4 * (n / 2 + 1);
 }
