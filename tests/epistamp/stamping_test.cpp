@@ -292,7 +292,9 @@ TEST_F(Stamping, HardLinkToAReplacedFileIsStampedFromItsOldContent) {
   std::filesystem::create_hard_link(path("a.sac"), path("b.sac"));
   std::vector<std::string> names = {"a.sac", "b.sac"};
   for (int i = 0; i < 70; ++i) {
-    const std::string name = "f" + std::to_string(i) + ".sac";
+    std::string name = std::to_string(i);
+    name.insert(0, 1, 'f');
+    name.append(".sac");
     input.write(path(name));
     names.push_back(name);
   }
