@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <complex>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
@@ -24,7 +26,8 @@ constexpr std::size_t bins_per_chunk = 1 << 14;
 constexpr std::size_t chunks_ahead = 2;
 
 struct chunk_text {
-  std::string text;
+  std::unique_ptr<char[]> text;  // room for a chunk's lines, not cleared: only what is written is read
+  std::size_t length = 0;
   std::size_t chunk = SIZE_MAX;  // the chunk the text holds, once it is ready
   double lowest = 0.0;
   double highest = 0.0;
@@ -72,7 +75,7 @@ class spectrum_stream {
         changed_.wait(lock, [&] { return failed_ || slot.chunk == chunk; });
         if (failed_) return false;
       }
-      if (!posixio::write_all(fd, slot.text)) {
+      if (!posixio::write_all(fd, std::string_view(slot.text.get(), slot.length))) {
         fail();
         return false;
       }
@@ -103,8 +106,8 @@ class spectrum_stream {
     for (std::size_t k = 0; k < count; ++k)
       f[k] = linear_grid_frequency(grid_.fmin, grid_.fmax, grid_.n, static_cast<long>(first + k));
     evaluate_channel_part(file_, epoch_, f, h, units_);
-    slot.text.clear();
-    append_spectrum_lines(slot.text, f, h, 0, count);
+    if (!slot.text) slot.text.reset(new char[bins_per_chunk * spectrum_line_bound]);
+    slot.length = static_cast<std::size_t>(write_spectrum_lines(slot.text.get(), f, h) - slot.text.get());
     const auto [low, high] = std::minmax_element(f.begin(), f.end());
     slot.lowest = *low;
     slot.highest = *high;
