@@ -3,6 +3,7 @@
 // directory.
 #include <iostream>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "standins/evalresp/response_file.h"
 #include "standins/evalresp/response_index.h"
 #include "standins/evalresp/spectrum_file.h"
+#include "standins/evalresp/streamed_spectrum.h"
 
 namespace {
 
@@ -106,12 +108,30 @@ void write_spectrum(const std::string& name, const std::vector<double>& f,
   if (!write_spectrum_file(name, f, h)) fail(name + ": cannot write the file");
 }
 
+void print_warnings(const std::vector<std::string>& warnings) {
+  for (const std::string& warning : warnings) std::cerr << "evalresp: warning: " << warning << "\n";
+}
+
+// The complex spectrum of a linear grid, chunk by chunk; false when it
+// cannot be, and nothing was written or said.
+bool streamed(const request& r, const found_channel& c) {
+  if (r.output != output_form::complex_spectrum || r.grid != spacing::linear) return false;
+  const std::string name = output_file_name("SPECTRA", c.epoch());
+  if (name.empty()) return false;
+  std::optional<std::vector<std::string>> warnings =
+      write_spectrum_streamed(name, c.file, c.epoch(), {r.fmin, r.fmax, r.nfreq}, r.units);
+  if (!warnings) return false;
+  print_warnings(*warnings);
+  return true;
+}
+
 void run(const request& r) {
   found_channel c = find_channel(r);
   if (!fits_in_memory(r.nfreq)) fail(memory_shortage(r));
+  if (streamed(r, c)) return;
   std::vector<double> f = frequency_grid(r.fmin, r.fmax, r.nfreq, r.grid);
   evaluated_response h = evaluate_channel(c.file, c.epoch(), f, r.units);
-  for (const std::string& warning : h.warnings) std::cerr << "evalresp: warning: " << warning << "\n";
+  print_warnings(h.warnings);
   if (r.output == output_form::complex_spectrum) {
     write_spectrum(name_for("SPECTRA", c), f, h.values);
   } else {

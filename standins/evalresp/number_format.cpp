@@ -143,18 +143,18 @@ char* write_decimal(char* at, const decimal& d) {
 
 }  // namespace
 
-void append_number_text(std::string& out, double value) {
-  char buffer[40];
-  char* end = nullptr;
+char* write_number_text(char* at, double value) {
   decimal d{};
   if (std::isfinite(value) && value != 0.0 && nine_digits(std::fabs(value), d)) {
-    char* at = buffer;
     if (std::signbit(value)) *at++ = '-';
-    end = write_decimal(at, d);
-  } else {
-    end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, significant_digits).ptr;
+    return write_decimal(at, d);
   }
-  out.append(buffer, end);
+  return std::to_chars(at, at + number_text_bound, value, std::chars_format::general, significant_digits).ptr;
+}
+
+void append_number_text(std::string& out, double value) {
+  char buffer[number_text_bound];
+  out.append(buffer, write_number_text(buffer, value));
 }
 
 }  // namespace standins::evalresp

@@ -61,6 +61,18 @@ void append_spectrum_lines(std::string& out, const std::vector<double>& f,
   append_lines(out, f, first, last, 3, [&](std::string& o, std::size_t k) { append_spectrum_columns(o, h[k]); });
 }
 
+char* write_spectrum_lines(char* at, std::span<const double> f, std::span<const std::complex<double>> h) {
+  for (std::size_t k = 0; k < f.size(); ++k) {
+    at = write_number_text(at, f[k]);
+    *at++ = ' ';
+    at = write_number_text(at, h[k].real());
+    *at++ = ' ';
+    at = write_number_text(at, h[k].imag());
+    *at++ = '\n';
+  }
+  return at;
+}
+
 std::string format_amplitudes(const std::vector<double>& f, const std::vector<std::complex<double>>& h) {
   return format_lines(f, 2, [&](std::string& out, std::size_t k) {
     out += ' ';

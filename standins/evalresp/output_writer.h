@@ -3,10 +3,12 @@
 // spectrum SPECTRA.NET.STA.LOC.CHA, or the amplitude and phase files
 // AMP.NET.STA.LOC.CHA and PHASE.NET.STA.LOC.CHA.
 #include <complex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "standins/evalresp/number_format.h"
 #include "standins/evalresp/resp_parser.h"
 
 namespace standins::evalresp {
@@ -23,6 +25,11 @@ std::string format_spectrum(const std::vector<double>& f, const std::vector<std:
 // Its lines for the frequencies first .. last - 1, appended to out.
 void append_spectrum_lines(std::string& out, const std::vector<double>& f,
                            const std::vector<std::complex<double>>& h, std::size_t first, std::size_t last);
+// The longest line of the spectrum.
+constexpr std::size_t spectrum_line_bound = 3 * number_text_bound + 3;
+// The same lines for the frequencies f and values h written at `at`, which
+// has room for f.size() lines of spectrum_line_bound; the end of them.
+char* write_spectrum_lines(char* at, std::span<const double> f, std::span<const std::complex<double>> h);
 // One line per frequency: "frequency amplitude".
 std::string format_amplitudes(const std::vector<double>& f, const std::vector<std::complex<double>>& h);
 // One line per frequency: "frequency phase", the phase in degrees.
