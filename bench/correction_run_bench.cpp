@@ -5,8 +5,10 @@
 // the same state of a noisy machine:
 //   - on 1,000,000 samples (a transform of 2^20) the peer is the numpy
 //     script bench/numpy_correction.py doing the same job;
-//   - the command line (one job, the same band and unit, the response file
-//     named) on the same trace against the same numpy script;
+//   - the command line (its defaults: every processor the run may use,
+//     here one trace's, so its response is evaluated side by side; the
+//     same band and unit, the response file named) on the same trace
+//     against the same numpy script;
 //   - on 100 samples the peer is the floor that no correction can go
 //     below: /bin/true, then the evalresp and awk runs that instcor starts,
 //     with the same arguments (the same at 1,000,000 samples shows what
@@ -162,7 +164,7 @@ const correction_case& case_of_length(int samples) {
 std::vector<bench::command> command_line_run(const correction_case& c) {
   std::string b;
   for (const std::string& edge : band) b += (b.empty() ? "" : ",") + edge;
-  return {{{INSTCOR_BIN, "-q", "-j", "1", "-u", "nm", "-b", b, "-r", resp_name, "-o", c.output + ".cli", c.trace},
+  return {{{INSTCOR_BIN, "-q", "-u", "nm", "-b", b, "-r", resp_name, "-o", c.output + ".cli", c.trace},
            {workspace().dir().path(), "", ""}}};
 }
 
