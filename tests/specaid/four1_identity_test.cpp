@@ -1,8 +1,9 @@
 // The fast transform against the reference routine, bit for bit: every
 // power of two from 1 to 2^24, both signs, in every vector width the
-// processor has. Through zeros only their signs
-// travel, and those depend on every operation of every butterfly, the
-// trivial factor w_0 = (1, +0) included, so zeros are among the inputs.
+// processor has (the 512-bit one has its own path from 2^10 to 2^13).
+// Through zeros only their signs travel, and those depend on every
+// operation of every butterfly, the trivial factor w_0 = (1, +0)
+// included, so zeros are among the inputs.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -72,11 +73,16 @@ TEST_P(Four1Identity, FastEqualsReferenceBitForBit) {
       specaid::four1_sse2(narrow.data(), count, sign);
       std::vector<cfloat> middle = input.values;
       if (specaid::has_avx()) specaid::four1_avx(middle.data(), count, sign);
+      std::vector<cfloat> wide = input.values;
+      if (specaid::has_avx512()) specaid::four1_avx512(wide.data(), count, sign);
       const std::size_t bytes = sizeof(cfloat) * reference.size();
       EXPECT_EQ(std::memcmp(fast.data(), reference.data(), bytes), 0);
       EXPECT_EQ(std::memcmp(narrow.data(), reference.data(), bytes), 0) << "128-bit vectors";
       if (specaid::has_avx()) {
         EXPECT_EQ(std::memcmp(middle.data(), reference.data(), bytes), 0) << "256-bit vectors";
+      }
+      if (specaid::has_avx512()) {
+        EXPECT_EQ(std::memcmp(wide.data(), reference.data(), bytes), 0) << "512-bit vectors";
       }
     }
   }
@@ -109,6 +115,10 @@ TEST_P(Four1IdentityLarge, FastEqualsReferenceBitForBit) {
     fast = input;
     specaid::four1_avx(fast.data(), count, sign);
     EXPECT_EQ(std::memcmp(fast.data(), reference.data(), bytes), 0) << "256-bit vectors";
+    if (!specaid::has_avx512()) continue;
+    fast = input;
+    specaid::four1_avx512(fast.data(), count, sign);
+    EXPECT_EQ(std::memcmp(fast.data(), reference.data(), bytes), 0) << "512-bit vectors";
   }
 }
 
