@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <utility>
 
 #include "epistamp/run_log.h"
@@ -18,6 +19,10 @@ constexpr std::size_t workers = 8;
 // bytes to hold them in memory.
 constexpr std::size_t files_in_a_batch = 64;
 constexpr std::size_t bytes_in_a_batch = std::size_t{256} << 20;
+// Replaced files kept open until their renames are synced: two batches'
+// worth, so that a directory is synced once for many renames while the
+// freeing of the files kept, which waits for the disk, comes in pieces.
+constexpr std::size_t files_kept_at_most = 2 * files_in_a_batch;
 
 std::string write_failure(int nerr, int system_error) {
   if (system_error == 0) return "write failed: " + traceio::error_text(nerr);
@@ -40,6 +45,9 @@ void rewrite_batches::add(const std::string& name) {
     // The batch may have put a new file in place under this name.
     identity = identity_of(name);
   }
+  // A file replaced already and named again through another link: it
+  // cannot be locked while it is kept.
+  if (identity && kept_.count({identity->device, identity->inode}) != 0) release_replaced();
   names_.push_back(name);
   identities_.push_back(identity);
   bytes_ += size;
@@ -75,12 +83,29 @@ void rewrite_batches::run_batch() {
   std::string log_blocks;
   for (const std::optional<trace_job>& job : jobs) log_blocks += job->log_block;
   if (!log_blocks.empty()) log_text(log_, log_blocks);
-  for (std::optional<trace_job>& job : jobs) report(*job, job->write ? job->write->commit() : 0);
-  // Letting go of a replaced file frees it: side by side too.
-  pool_.run(jobs.size(), [&](std::size_t i) { jobs[i].reset(); });
+  std::vector<int> commit_errors(jobs.size(), 0);
+  pool_.run(jobs.size(), [&](std::size_t i) {
+    if (jobs[i]->write) commit_errors[i] = jobs[i]->write->commit();
+  });
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    report(*jobs[i], commit_errors[i]);
+    if (!jobs[i]->write || commit_errors[i] != 0) continue;
+    replaced_.push_back(std::move(jobs[i]->file));
+    kept_.insert({replaced_.back().device(), replaced_.back().inode()});
+  }
   names_.clear();
   identities_.clear();
   bytes_ = 0;
+  if (replaced_.size() >= files_kept_at_most) release_replaced();
+}
+
+void rewrite_batches::release_replaced() {
+  for (const std::string& directory : directories_) posixio::sync_directory(directory);
+  directories_.clear();
+  // Freeing a file waits for the disk: side by side.
+  pool_.run(replaced_.size(), [&](std::size_t i) { replaced_[i].release(); });
+  replaced_.clear();
+  kept_.clear();
 }
 
 void rewrite_batches::report(trace_job& job, int nerr) {
@@ -104,8 +129,7 @@ void rewrite_batches::report(trace_job& job, int nerr) {
 
 bool rewrite_batches::finish() {
   if (!names_.empty()) run_batch();
-  for (const std::string& directory : directories_) posixio::sync_directory(directory);
-  directories_.clear();
+  release_replaced();
   return all_stamped_;
 }
 

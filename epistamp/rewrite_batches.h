@@ -4,14 +4,18 @@
 // stamps and writes the new files of a batch side by side, then syncs
 // them side by side, so that the disk takes their syncs together; the run
 // then appends the batch's log blocks under one lock of the log, puts the
-// new files in place and reports on them in the order of the command
-// line. Each directory is synced once, at the end. So every file stays
-// atomic and durable (its data synced before its rename), and the log and
-// the terminal read as if the files had been done one by one.
+// new files in place side by side and reports on them in the order of the
+// command line. The files replaced are kept open until each directory has
+// been synced once for the renames of up to two batches; only then are
+// they let go of, which frees them. So every file stays atomic and durable (its data synced
+// before its rename, the file it replaces kept until the rename is on
+// disk), and the log and the terminal read as if the files had been done
+// one by one.
 #include <cstddef>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "epistamp/date_time.h"
@@ -40,6 +44,9 @@ class rewrite_batches {
   // What the run says about a job whose new file was put in place (nerr
   // 0) or not.
   void report(trace_job& job, int nerr);
+  // Syncs the directories of the renames so far, then lets go of the files
+  // they replaced.
+  void release_replaced();
 
   const event_record& event_;
   const date_time& origin_;
@@ -49,6 +56,8 @@ class rewrite_batches {
   std::vector<std::optional<file_identity>> identities_;
   std::size_t bytes_ = 0;
   std::set<std::string> directories_;
+  std::vector<posixio::locked_file> replaced_;
+  std::set<std::pair<dev_t, ino_t>> kept_;  // the files of replaced_
   bool all_stamped_ = true;
 };
 

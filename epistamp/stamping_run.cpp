@@ -1,5 +1,6 @@
 #include "epistamp/stamping_run.h"
 
+#include <malloc.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -58,6 +59,15 @@ std::string run_lines(const event_record& e) {
                                e.day);
 }
 
+// The traces of a run take memory of the same sizes one after the other:
+// what one frees is kept for the next, not handed back to the system and
+// taken afresh, page by page.
+void keep_freed_memory() {
+  constexpr int largest_kept = 32 << 20;
+  ::mallopt(M_MMAP_THRESHOLD, largest_kept);
+  ::mallopt(M_TRIM_THRESHOLD, 8 * largest_kept);
+}
+
 }  // namespace
 
 posixio::run_end stamping_run(int argc, char** argv) {
@@ -67,6 +77,7 @@ posixio::run_end stamping_run(int argc, char** argv) {
   // Beyond a file-size limit a write then fails and is reported, instead of
   // ending the run halfway.
   const posixio::file_size_signal_ignored for_the_whole_run;
+  keep_freed_memory();
 
   const bool have_event_list = file_exists("event.list");
   const bool have_eqinfo = file_exists("eqinfo");

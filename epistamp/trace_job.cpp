@@ -72,7 +72,7 @@ std::string not_stamped(const std::string& name, const std::string& cause) {
 
 trace_job stamp_trace(const std::string& name, const event_record& event, const date_time& origin,
                       posixio::locked_file locked, int open_error) {
-  trace_job job{name, name_field(name), {}, {}, nullptr, {}};
+  trace_job job{name, name_field(name), {}, {}, {}, {}};
   const std::string path(freeform::without_trailing_blanks(name));
   if (traceio::is_response_companion(path)) {
     job.report.err("epistamp: " + name + ": " + traceio::response_companion_note + "\n");
@@ -97,10 +97,10 @@ trace_job stamp_trace(const std::string& name, const event_record& event, const 
   }
   geodesy::fill_station_event_geometry(h);
   job.report.out(freeform::format_line("writing sac file ", job.field));
-  job.file = std::make_unique<traceio::trace_rewrite>(std::move(file));
-  job.write.emplace(job.file->write(h, posixio::replace_mode::user_file,
-                                    traceio::trace_rewrite::keep_order::machine,
-                                    posixio::data_sync::by_caller));
+  job.write.emplace(file.write(h, posixio::replace_mode::user_file,
+                               traceio::trace_rewrite::keep_order::machine,
+                               posixio::data_sync::by_caller));
+  job.file = file.take_file();
   return job;
 }
 

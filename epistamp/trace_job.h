@@ -4,7 +4,6 @@
 // new file synced and put in place; and what the run says about it.
 #include <sys/types.h>
 
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -34,10 +33,11 @@ struct trace_job {
   name_field field;  // its first 72 characters, for the log and the terminal
   file_report report;
   std::string log_block;  // its lines for the log; empty when it was not read
-  // The file read, still locked until its new content is in place, and
-  // that new content, written but not yet synced; none when the file is
-  // left as it was.
-  std::unique_ptr<traceio::trace_rewrite> file;
+  // The file read, still locked until its new content is in place (the
+  // trace itself is let go of once written, so that the next trace of the
+  // worker reuses its memory), and that new content, written but not yet
+  // synced; none when the file is left as it was.
+  posixio::locked_file file;
   std::optional<traceio::trace_write> write;
   // A response file or spectrum named with the traces, passed over: not a
   // failure.

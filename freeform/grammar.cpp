@@ -5,9 +5,13 @@
 #include <string>
 #include <system_error>
 
+#include "freeform/plain_real.h"
+
 namespace freeform {
 
 namespace {
+
+bool closes_item(const char* stop, const char* end) { return stop == end || is_separator(*stop); }
 
 // from_chars takes a minus sign only.
 bool strip_plus_sign(std::string_view& item) {
@@ -65,10 +69,11 @@ bool parse_real(std::string_view item, float& value) {
   return parse_e_real(item, value) || parse_d_real(item, value);
 }
 
-// The common item read where it stands: from_chars stops at the separator
-// or the line end that closes it. Whatever else an item holds (a plus sign,
-// a D exponent, a value beyond the float range, something not a number)
-// goes through parse_real, whole.
+// The common item read where it stands: the plain shape without the general
+// conversion, else from_chars, each stopping at the separator or the line
+// end that closes it. Whatever else an item holds (a plus sign, a D
+// exponent, a value beyond the float range, something not a number) goes
+// through parse_real, whole.
 bool parse_reals(std::string_view line, float* values, int count) {
   const char* at = line.data();
   const char* const end = at + line.size();
@@ -76,8 +81,13 @@ bool parse_reals(std::string_view line, float* values, int count) {
     while (at < end && is_separator(*at)) ++at;
     if (at == end) return false;
     float value = 0.0f;
+    if (const char* stop = parse_plain_real(at, end, value); stop != nullptr && closes_item(stop, end)) {
+      values[i] = value;
+      at = stop;
+      continue;
+    }
     const auto [stop, ec] = std::from_chars(at, end, value);
-    if (ec == std::errc() && (stop == end || is_separator(*stop))) {
+    if (ec == std::errc() && closes_item(stop, end)) {
       values[i] = value;
       at = stop;
       continue;

@@ -110,8 +110,10 @@ class batch {
 
   int run() {
     const std::size_t total = traces_.size();
-    const std::size_t jobs =
-        std::min(total, static_cast<std::size_t>(options_.jobs > 0 ? options_.jobs : processors()));
+    const std::size_t processors_of_run = static_cast<std::size_t>(options_.jobs > 0 ? options_.jobs : processors());
+    const std::size_t jobs = std::min(total, processors_of_run);
+    // -j counts processors: those no trace takes go to evaluating responses.
+    evaluation_threads_ = std::max<std::size_t>(1, processors_of_run / std::max<std::size_t>(1, jobs));
     watch_interrupts(guard_);
     std::vector<std::thread> workers;
     // The traces wait for the threads there are; without any, none is done.
@@ -173,8 +175,8 @@ class batch {
       return skipped;
     }
     try {
-      return run_trace_job({trace, outputs_[i], kept_.empty() ? std::string() : kept_[i]}, options_, budget_,
-                           *guard_);
+      return run_trace_job({trace, outputs_[i], kept_.empty() ? std::string() : kept_[i], evaluation_threads_},
+                           options_, budget_, *guard_);
     } catch (const std::exception& e) {
       trace_report failed;
       failed.cause = e.what();
@@ -226,6 +228,7 @@ class batch {
   const std::vector<std::string> kept_;
   std::vector<std::optional<trace_report>> reports_;
   memory_budget budget_;
+  std::size_t evaluation_threads_ = 1;
   std::shared_ptr<batch_guard> guard_;
   progress_line progress_;
   std::atomic<std::size_t> next_{0};

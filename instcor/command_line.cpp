@@ -284,7 +284,7 @@ std::string usage_text() {
          "                           then in the working directory)\n"
          "      --evalresp           evaluate the response with the programs evalresp\n"
          "                           and awk (default: within instcor)\n"
-         "  -j, --jobs N             traces corrected at once (default: one per processor)\n"
+         "  -j, --jobs N             traces corrected at once, processors taken (default: one per processor)\n"
          "      --padded             keep the transform length (default: the input's NPTS)\n"
          "  -w, --water-level DB     raise the response within the band to at least its\n"
          "                           peak less DB decibels before dividing (default: off)\n"

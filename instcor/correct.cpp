@@ -114,7 +114,7 @@ class correction {
 
   posixio::status check_not_ground_motion() const;
   float* take_trace();
-  float* output_array();
+  float* amplitude_array();
   posixio::status transform_trace();
   posixio::status retrieve_response();
   void find_passband();
@@ -174,10 +174,10 @@ posixio::status correction::check_not_ground_motion() const {
 }
 
 // The trace is read into the spectrum's own storage, which the forward
-// transform reads before it writes the spectrum there; samples handed over
-// are released at once.
+// transform turns into the spectrum in place; samples handed over are
+// released at once.
 float* correction::take_trace() {
-  float* x = a_.spectrum_storage();
+  float* x = a_.samples();
   const std::vector<float>& samples = taken_.empty() ? request_.trace.samples : taken_;
   std::copy(samples.begin(), samples.end(), x);
   taken_ = std::vector<float>();
@@ -185,9 +185,9 @@ float* correction::take_trace() {
 }
 
 // Made when first needed, after the forward transform.
-float* correction::output_array() {
-  a_.x.resize(static_cast<std::size_t>(a_.length));
-  return a_.x.data();
+float* correction::amplitude_array() {
+  a_.amplitudes.resize(static_cast<std::size_t>(a_.length));
+  return a_.amplitudes.data();
 }
 
 posixio::status correction::transform_trace() {
@@ -196,17 +196,15 @@ posixio::status correction::transform_trace() {
   if (request_.taper_fraction > 0.0f) taper_ends(x, npts_, request_.taper_fraction);
 
   const int direction = -1;
-  a_.work = complex_array(a_.length);
-  if (auto done = specaid::fft(a_.length, x, npts_, delta_, direction, a_.spectrum.data(), nfft_, df_, cmplt_,
-                               a_.work.data());
+  if (auto done = specaid::fft(a_.length, x, npts_, delta_, direction, a_.spectrum(), nfft_, df_, cmplt_,
+                               a_.spectrum());
       !done.ok())
     return done;
-  a_.work.reset();
   nhalf_ = nfft_ / 2 + 1;
   fmax_ = df_ * static_cast<float>(nhalf_ - 1);
   if (!spectra_written() && !figure_asked()) return posixio::done{};
-  float* amplitudes = output_array();
-  for (int k = 0; k < nfft_; ++k) amplitudes[k] = specaid::modulus(a_.spectrum.data()[k]);
+  float* amplitudes = amplitude_array();
+  for (int k = 0; k < nfft_; ++k) amplitudes[k] = specaid::modulus(a_.spectrum()[k]);
   if (figure_asked()) figure_.raw_spectrum.assign(amplitudes, amplitudes + nhalf_);
   if (!spectra_written()) return posixio::done{};
   return write_scratch(trace_spectrum, amplitudes, nfft_, df_);
@@ -229,19 +227,19 @@ response_query correction::query() const {
 
 posixio::status correction::retrieve_response() {
   if (request_.response == nullptr) return failed("instcor: no source of the instrument response");
-  posixio::result<response_values> got = request_.response->response_at(query());
+  const std::span<cfloat> r(a_.response(), static_cast<std::size_t>(a_.response_room()));
+  posixio::result<response_written> got = request_.response->response_into(query(), r);
   if (!got.ok()) return got.error();
-  if (got->r.size() != static_cast<std::size_t>(nhalf_))
-    return failed("instcor: the response came at " + std::to_string(got->r.size()) + " bins, not " +
+  if (got->bins != static_cast<std::size_t>(nhalf_))
+    return failed("instcor: the response came at " + std::to_string(got->bins) + " bins, not " +
                   std::to_string(nhalf_));
   for (int k = 0; k < nhalf_; ++k) {
-    const specaid::cfloat value = got->r[static_cast<std::size_t>(k)];
+    const specaid::cfloat value = r[static_cast<std::size_t>(k)];
     if (!std::isfinite(value.real()) || !std::isfinite(value.imag()))
       return failed(refusal() + "the response is not finite at " + number_text(static_cast<float>(k) * fmax_ /
                                                                                static_cast<float>(nhalf_ - 1)) +
                     " Hz");
   }
-  a_.r = std::move(got->r);
   for (std::string& w : got->warnings) warnings_.push_back(std::move(w));
   return posixio::done{};
 }
@@ -254,34 +252,36 @@ void correction::find_passband() {
   if (direction_ != correction_direction::deconvolve || request_.questions != nullptr) return;
   // A typed band needs the passband only for the figure, which outlines it.
   if (request_.band && !drawing()) return;
-  passband_suspect_ = automatic_edges(nhalf_, a_.r.data(), passband_);
+  passband_suspect_ = automatic_edges(nhalf_, a_.response(), passband_);
 }
 
 // A displacement response is the velocity response times i omega.
 void correction::response_in_unit() {
   if (direction_ != correction_direction::deconvolve || motion_of(unit_) != ground_motion::displacement) return;
-  for (int k = 0; k < nhalf_; ++k) a_.r[k] = a_.r[k] * cfloat(0.0f, omega(k, df_));
+  for (int k = 0; k < nhalf_; ++k) a_.response()[k] = a_.response()[k] * cfloat(0.0f, omega(k, df_));
 }
 
 posixio::status correction::write_response_scratch() {
   if (!spectra_written()) return posixio::done{};
-  float* x = output_array();
-  for (int k = 0; k < nfft_; ++k) x[k] = k < nhalf_ ? specaid::modulus(a_.r[k]) : 0.0f;
-  return write_scratch(response_spectrum, x, nfft_, df_);
+  float* x = amplitude_array();
+  for (int k = 0; k < nfft_; ++k) x[k] = k < nhalf_ ? specaid::modulus(a_.response()[k]) : 0.0f;
+  const posixio::status written = write_scratch(response_spectrum, x, nfft_, df_);
+  a_.amplitudes = std::vector<float>();
+  return written;
 }
 
 // The data spectrum is differentiated once, then the velocity response applied.
 void correction::convolve_spectrum() {
-  cfloat* spectrum = a_.spectrum.data();
+  cfloat* spectrum = a_.spectrum();
   for (int k = 1; k < nhalf_; ++k) {
     spectrum[k] = spectrum[k] * cfloat(0.0f, omega(k, df_));
-    spectrum[k] = spectrum[k] * a_.r[k];
+    spectrum[k] = spectrum[k] * a_.response()[k];
   }
 }
 
 // An acceleration is the corrected velocity differentiated once more.
 void correction::differentiate_spectrum() {
-  cfloat* spectrum = a_.spectrum.data();
+  cfloat* spectrum = a_.spectrum();
   for (int k = 0; k < nhalf_; ++k) spectrum[k] = spectrum[k] * cfloat(0.0f, omega(k, df_));
 }
 
@@ -335,13 +335,13 @@ void correction::deconvolve(const float automatic[4]) {
     say("and ", bin_frequency(edges_[3], df_), " Hz");
   }
   if (request_.water_level_db) {
-    const water_level level = apply_water_level(a_.r.data(), nhalf_, edges_, *request_.water_level_db);
+    const water_level level = apply_water_level(a_.response(), nhalf_, edges_, *request_.water_level_db);
     water_level_ = level.amplitude;
     if (full())
       say("water level ", *request_.water_level_db, " dB: response raised at ", level.raised, " frequencies");
   }
   keep_response();
-  const int undivided = deconvolve_band(nhalf_, a_.r.data(), a_.spectrum.data(), edges_);
+  const int undivided = deconvolve_band(nhalf_, a_.response(), a_.spectrum(), edges_);
   for (int i = 0; i < undivided; ++i) show(unreliable_edges_warning());
   if (undivided > 0)
     warnings_.push_back(unreliable_edges_words() + " (no response at " + std::to_string(undivided) +
@@ -351,7 +351,7 @@ void correction::deconvolve(const float automatic[4]) {
 
 // The negative frequencies of a real trace: conjugates of the positive ones.
 void correction::complete_spectrum() {
-  cfloat* spectrum = a_.spectrum.data();
+  cfloat* spectrum = a_.spectrum();
   for (int k = nhalf_; k < nfft_; ++k) spectrum[k] = std::conj(spectrum[nfft_ - k]);
 }
 
@@ -386,7 +386,7 @@ void correction::make_output() {
   const bool convolving = direction_ == correction_direction::convolve;
   const float s = output_scale();
   if (nano())
-    for (int k = 0; k < npts_; ++k) a_.x[k] = a_.x[k] * s;
+    for (int k = 0; k < npts_; ++k) a_.samples()[k] = a_.samples()[k] * s;
   header_.set_enum(field::IDEP, nano() && convolving ? "IUNKN" : dependent_unit(unit_, nano()));
   if (!convolving) {
     static constexpr field times[4] = {field::T6, field::T7, field::T8, field::T9};
@@ -403,22 +403,22 @@ void correction::make_output() {
   header_.set_real(field::B, begin_);
   header_.set_real(field::DELTA, delta_);
   header_.set_real(field::E, traceio::end_time(begin_, written_, delta_));
-  describe_samples(header_, {a_.x.data(), static_cast<std::size_t>(written_)});
+  describe_samples(header_, {a_.samples(), static_cast<std::size_t>(written_)});
 }
 
 // A sample that is not a number or infinite would go out as a corrected
 // trace; the scale of nanometres alone may overflow one.
 posixio::status correction::check_output() const {
   for (int k = 0; k < written_; ++k)
-    if (!std::isfinite(a_.x[k]))
+    if (!std::isfinite(a_.samples()[k]))
       return failed(refusal() + "the corrected sample " + std::to_string(k + 1) + " is not finite (" +
-                    (std::isnan(a_.x[k]) ? "nan" : "inf") + ")");
+                    (std::isnan(a_.samples()[k]) ? "nan" : "inf") + ")");
   return posixio::done{};
 }
 
 posixio::status correction::write_output() {
   if (request_.output_path.empty()) return posixio::done{};
-  const int nerr = traceio::write_trace(request_.output_path, header_, {a_.x.data(), static_cast<std::size_t>(written_)},
+  const int nerr = traceio::write_trace(request_.output_path, header_, {a_.samples(), static_cast<std::size_t>(written_)},
                                         {}, posixio::replace_mode::fresh_file);
   if (nerr == 0) return posixio::done{};
   show_error(traceio::error_line(nerr, request_.output_path));
@@ -430,8 +430,8 @@ posixio::status correction::write_output() {
 void correction::keep_response() {
   if (!drawing()) return;
   figure_.response_amplitude.resize(static_cast<std::size_t>(nhalf_));
-  for (int k = 0; k < nhalf_; ++k) figure_.response_amplitude[static_cast<std::size_t>(k)] = specaid::modulus(a_.r[k]);
-  figure_.response_phase = figures::unwrapped_phase_degrees({a_.r.data(), static_cast<std::size_t>(nhalf_)});
+  for (int k = 0; k < nhalf_; ++k) figure_.response_amplitude[static_cast<std::size_t>(k)] = specaid::modulus(a_.response()[k]);
+  figure_.response_phase = figures::unwrapped_phase_degrees({a_.response(), static_cast<std::size_t>(nhalf_)});
 }
 
 // The spectrum the inverse transform is about to turn into the output, in
@@ -441,14 +441,14 @@ void correction::keep_corrected_spectrum() {
   const float s = output_scale();
   figure_.corrected_spectrum.resize(static_cast<std::size_t>(nhalf_));
   for (int k = 0; k < nhalf_; ++k)
-    figure_.corrected_spectrum[static_cast<std::size_t>(k)] = specaid::modulus(a_.spectrum.data()[k]) * s;
+    figure_.corrected_spectrum[static_cast<std::size_t>(k)] = specaid::modulus(a_.spectrum()[k]) * s;
 }
 
 posixio::status correction::draw_figure(const float automatic[4]) {
   if (!drawing()) return posixio::done{};
   label_figure(figure_, request_.trace.header, unit_);
   figure_.raw = request_.trace.samples;
-  figure_.corrected.assign(a_.x.data(), a_.x.data() + written_);
+  figure_.corrected.assign(a_.samples(), a_.samples() + written_);
   figure_.df = df_;
   // On the command line the automatic band is the passband, the band a
   // run without one would have used; the dialogue shows its own search.
@@ -474,7 +474,7 @@ posixio::status correction::draw_figure(const float automatic[4]) {
 void correction::keep_result_amplitudes() {
   if (!spectra_written()) return;
   const float s = output_scale();
-  const cfloat* spectrum = a_.spectrum.data();
+  const cfloat* spectrum = a_.spectrum();
   result_amplitudes_.resize(static_cast<std::size_t>(nfft_));
   float* a = result_amplitudes_.data();
   for (int k = 0; k < nhalf_; ++k) a[k] = specaid::modulus(spectrum[k]);
@@ -504,7 +504,7 @@ correction_outcome correction::run() {
   if (direction_ == correction_direction::deconvolve) {
     option_ = request_.questions != nullptr ? request_.questions->band_option()
                                             : request_.band ? 3 : automatic_band_option;
-    const int suspect = automatic_edges(nhalf_, a_.r.data(), edges_);
+    const int suspect = automatic_edges(nhalf_, a_.response(), edges_);
     for (int i = 0; i < suspect; ++i) show(unreliable_edges_warning());
     for (int i = 0; i < 4; ++i) T_[i] = bin_frequency(edges_[i], df_);
     if (full()) {
@@ -518,20 +518,19 @@ correction_outcome correction::run() {
   if (direction_ == correction_direction::deconvolve && request_.questions == nullptr)
     if (auto ok = requested_band(); !ok.ok()) return ok.error();
 
-  a_.spectrum.data()[0] = cfloat(0.0f, 0.0f);
+  a_.spectrum()[0] = cfloat(0.0f, 0.0f);
   if (direction_ == correction_direction::convolve)
     convolve_spectrum();
   else
     deconvolve(automatic);
   keep_corrected_spectrum();
-  // The figure has taken what it shows of the response.
-  a_.r = std::vector<cfloat>();
 
+  // The negative frequencies take the response's place.
   complete_spectrum();
   keep_result_amplitudes();
   const int direction = 1;
-  if (auto done = specaid::fft(a_.length, output_array(), npts_, delta_, direction, a_.spectrum.data(), nfft_, df_,
-                               cmplt_, a_.spectrum.data());
+  if (auto done = specaid::fft(a_.length, a_.samples(), npts_, delta_, direction, a_.spectrum(), nfft_, df_,
+                               cmplt_, a_.spectrum());
       !done.ok())
     return done.error();
 
@@ -544,8 +543,8 @@ correction_outcome correction::run() {
 
   correction_result result;
   result.output.header = header_;
-  a_.x.resize(static_cast<std::size_t>(written_));
-  result.output.samples = std::move(a_.x);
+  a_.storage.resize(static_cast<std::size_t>(written_));
+  result.output.samples = std::move(a_.storage);
   for (float v : result.output.samples) result.peak = std::max(result.peak, std::abs(v));
   if (direction_ == correction_direction::deconvolve)
     for (int i = 0; i < 4; ++i) result.band[static_cast<std::size_t>(i)] = T_[i];
@@ -573,9 +572,11 @@ std::string not_enough_memory(long long samples, long long bytes) {
 
 long long working_set_bytes(long long samples, bool with_figure) {
   const long long n = transform_length(static_cast<int>(std::min<long long>(samples, capacity)));
-  const long long arrays = 4 * n + 3 * 8 * n + 8 * (n / 2 + 1);
-  // The input as read, the response as the source hands it over, the output.
-  const long long correction = arrays + 4 * samples + 8 * (n / 2 + 1) + 4 * n;
+  // The one array of the correction, the transform's twiddle factors at
+  // most, the response as an outside source hands it over, and the input
+  // as read until it is copied in.
+  const long long arrays = 8 * (n + 2) + 8 * n;
+  const long long correction = arrays + 8 * (n / 2 + 1) + 4 * samples;
   if (!with_figure) return correction;
   return correction + 4 * samples + 4 * n + 4 * 4 * (n / 2 + 1);
 }

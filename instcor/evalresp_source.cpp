@@ -11,6 +11,7 @@
 
 #include "freeform/output.h"
 #include "posixio/error_words.h"
+#include "instcor/background_release.h"
 #include "instcor/outside_program.h"
 #include "instcor/response_moment.h"
 #include "instcor/response_retrieval.h"
@@ -86,11 +87,12 @@ class route {
     if (auto removed = remove_earlier(spectrum); !removed.ok()) return removed.error();
     if (auto removed = remove_earlier(copy); !removed.ok()) return removed.error();
     if (auto evaluated = evaluate(spectrum); !evaluated.ok()) return evaluated.error();
-    if (auto copied = copy_spectrum(spectrum, copy); !copied.ok()) return copied.error();
     response_values values;
     values.r.resize(static_cast<std::size_t>(query_.bins));
-    const std::string copy_name(copy.trimmed());
-    if (auto read = read_response_records(in_dir(copy_name), copy_name, query_.bins, values.r.data()); !read.ok())
+    // The copy is read as awk writes it.
+    response_record_stream records(query_.bins, values.r.data());
+    if (auto copied = copy_spectrum(spectrum, copy, records); !copied.ok()) return copied.error();
+    if (auto read = records_status(records.finish(), std::string(copy.trimmed()), query_.bins); !read.ok())
       return read.error();
     values.warnings = std::move(warnings_);
     return values;
@@ -160,7 +162,7 @@ class route {
   // run's: evalresp may end without writing one.
   posixio::status remove_earlier(const freeform::fixed_text<70>& name) {
     const std::string path(name.trimmed());
-    if (::unlink(in_dir(path).c_str()) == 0 || errno == ENOENT) return posixio::done{};
+    if (earlier_.remove(in_dir(path)) == 0 || errno == ENOENT) return posixio::done{};
     return failed("instcor: " + path + " of an earlier run cannot be removed: " + posixio::error_words(errno));
   }
 
@@ -231,7 +233,8 @@ class route {
     return posixio::done{};
   }
 
-  posixio::status copy_spectrum(const freeform::fixed_text<70>& spectrum, const freeform::fixed_text<70>& copy) {
+  posixio::status copy_spectrum(const freeform::fixed_text<70>& spectrum, const freeform::fixed_text<70>& copy,
+                                response_record_stream& records) {
     int length = 0;
     getend(spectrum.view(), length, 70);
     std::vector<std::string> awk = {"awk", std::string(copy_program),
@@ -240,7 +243,9 @@ class route {
     say(joined(awk) + " > " + destination);
     int status = 0;
     const std::string output = in_dir(destination);
-    const bool started = run_outside_program(awk, options(&output), &status);
+    program_options o = options(&output);
+    o.stdout_tap = [&records](const char* bytes, std::size_t count) { records.feed(bytes, count); };
+    const bool started = run_outside_program(awk, o, &status);
     show_program_output();
     const std::string failure = "instcor: the response spectrum " + std::string(spectrum.trimmed()) +
                                 " could not be copied to " + destination;
@@ -258,6 +263,7 @@ class route {
   const freeform::fixed_text<70> resp_;
   std::string out_, err_, first_error_;
   std::vector<std::string> warnings_;
+  background_release earlier_;
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "instcor/outside_program.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 #include "instcor/child_registry.h"
 #include "posixio/file_io.h"
@@ -165,6 +167,66 @@ bool start_and_wait(std::vector<char*>& argv, const child_plan& plan, child_regi
   return true;
 }
 
+class fd_pair {
+ public:
+  fd_pair() {
+    if (::pipe2(fds_, O_CLOEXEC) != 0) fds_[0] = fds_[1] = -1;
+  }
+  ~fd_pair() {
+    close_write_end();
+    if (fds_[0] >= 0) ::close(fds_[0]);
+  }
+  fd_pair(const fd_pair&) = delete;
+  fd_pair& operator=(const fd_pair&) = delete;
+  bool made() const { return fds_[0] >= 0; }
+  int read_end() const { return fds_[0]; }
+  int write_end() const { return fds_[1]; }
+  void close_write_end() {
+    if (fds_[1] >= 0) ::close(fds_[1]);
+    fds_[1] = -1;
+  }
+
+ private:
+  int fds_[2];
+};
+
+// Larger blocks through the pipe mean fewer switches between the program
+// and us; the system may refuse the size, and the default then serves.
+constexpr int tap_block = 1 << 20;
+
+// Everything the program writes into the pipe goes to the file and the tap
+// until the program closes its end. The pipe is read to its end even after
+// the file could not be written, or the program would wait on it for ever.
+bool pass_on(int from, int to, const std::function<void(const char*, std::size_t)>& tap) {
+  std::vector<char> block(tap_block);
+  bool written = true;
+  for (;;) {
+    const ssize_t n = ::read(from, block.data(), block.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return written && n == 0;
+    const auto count = static_cast<std::size_t>(n);
+    written = written && posixio::write_all(to, std::string_view(block.data(), count));
+    if (written) tap(block.data(), count);
+  }
+}
+
+// As start_and_wait, the program's standard output passed on to `to` and
+// the tap on its way.
+bool start_tap_and_wait(std::vector<char*>& argv, child_plan plan, child_registry* children, int to,
+                        const std::function<void(const char*, std::size_t)>& tap, int& status, bool& passed) {
+  fd_pair pipe;
+  if (!pipe.made()) return false;
+  ::fcntl(pipe.write_end(), F_SETPIPE_SZ, tap_block);
+  plan.out_fd = pipe.write_end();
+  std::fflush(stdout);
+  const pid_t pid = start_recorded(argv.data(), plan, children);
+  if (pid < 0) return false;
+  pipe.close_write_end();
+  passed = pass_on(pipe.read_end(), to, tap);
+  status = wait_for(pid, children);
+  return true;
+}
+
 }  // namespace
 
 bool run_outside_program(const std::vector<std::string>& args, const program_options& options,
@@ -194,9 +256,15 @@ bool run_outside_program(const std::vector<std::string>& args, const program_opt
   } else {
     output_file output(*options.stdout_path);
     if (!output.created()) return false;
-    plan.out_fd = output.fd();
-    if (!start_and_wait(argv, plan, options.children, status)) return false;
-    if (status == 0 && !output.put_in_place()) return false;
+    bool passed = true;
+    if (options.stdout_tap) {
+      if (!start_tap_and_wait(argv, plan, options.children, output.fd(), options.stdout_tap, status, passed))
+        return false;
+    } else {
+      plan.out_fd = output.fd();
+      if (!start_and_wait(argv, plan, options.children, status)) return false;
+    }
+    if (status == 0 && (!passed || !output.put_in_place())) return false;
   }
   if (out && options.out != nullptr) *options.out += out->text();
   if (err && options.err != nullptr) *options.err += err->text();

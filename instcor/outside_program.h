@@ -4,6 +4,8 @@
 // no command interpreter sees, standard output flushed first, waited for.
 // Nothing of the process changes: a working directory of its own is the
 // child's alone, so programs may be started from several threads at once.
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,10 @@ struct program_options {
   // program has ended with exit status 0; otherwise it is removed and the
   // name left as it was, so the name never holds a part of the output.
   const std::string* stdout_path = nullptr;
+  // With stdout_path set, also handed every block of that output as the
+  // program writes it, on our thread while the program runs: the output
+  // passes through a pipe on its way to the file.
+  std::function<void(const char* bytes, std::size_t count)> stdout_tap;
   // Otherwise, with keep_output set, what it writes on standard output and
   // on its error stream is kept in these strings instead of reaching ours.
   bool keep_output = false;

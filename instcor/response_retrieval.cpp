@@ -1,5 +1,6 @@
 #include "instcor/response_retrieval.h"
 
+#include <cstring>
 #include <string>
 
 #include "freeform/grammar.h"
@@ -33,13 +34,47 @@ records_outcome parse_response_records(freeform::line_reader& lines, int count, 
   return {};
 }
 
-posixio::status read_response_records(const std::string& path, const std::string& shown, int count,
-                                      specaid::cfloat* r) {
-  const std::string cannot_open = "input error: cannot open the response spectrum copy " + shown;
-  freeform::line_reader lines;
-  if (!lines.open(path)) return input_error(cannot_open);
-  const records_outcome outcome = parse_response_records(lines, count, r);
-  if (lines.failed()) return input_error(cannot_open);
+void response_record_stream::take_line(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  float values[3];  // frequency, real part, imaginary part
+  if (!freeform::parse_reals(line, values, 3)) {
+    fault_ = {records_outcome::not_three_numbers, records_ + 1};
+    done_ = true;
+    return;
+  }
+  r_[records_++] = specaid::cfloat(values[1], values[2]);
+  done_ = records_ == count_;
+}
+
+void response_record_stream::feed(const char* bytes, std::size_t size) {
+  const char* at = bytes;
+  const char* const end = bytes + size;
+  while (!done_ && at < end) {
+    const char* feed = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
+    if (feed == nullptr) {
+      partial_.append(at, end);
+      return;
+    }
+    if (partial_.empty()) {
+      take_line(std::string_view(at, static_cast<std::size_t>(feed - at)));
+    } else {
+      partial_.append(at, feed);
+      take_line(partial_);
+      partial_.clear();
+    }
+    at = feed + 1;
+  }
+}
+
+records_outcome response_record_stream::finish() {
+  if (!done_ && !partial_.empty()) take_line(partial_);
+  partial_.clear();
+  if (fault_.result != records_outcome::ok) return fault_;
+  if (records_ < count_) return {records_outcome::too_few, records_ + 1};
+  return {};
+}
+
+posixio::status records_status(const records_outcome& outcome, const std::string& shown, int count) {
   switch (outcome.result) {
     case records_outcome::ok:
       break;

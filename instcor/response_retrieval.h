@@ -1,7 +1,7 @@
 #pragma once
 // The files of the evalresp route (evalresp_source.h): evalresp evaluates a
 // RESP file at the bin frequencies 0, df, ..., fmax into its spectrum file,
-// awk copies that file and the copy is read into r.
+// awk copies that file and the copy is read into r as awk writes it.
 #include <string>
 #include <string_view>
 
@@ -31,10 +31,27 @@ struct records_outcome {
 // from the reader's buffer in one pass; a read that fails reads as the end.
 records_outcome parse_response_records(freeform::line_reader& lines, int count, specaid::cfloat* r);
 
-// Reads the file and parses it; a file that cannot be opened or read, has
-// too few records or a record without three numbers is an input error
-// (shown under the name the dialogue knows the copy by).
-posixio::status read_response_records(const std::string& path, const std::string& shown, int count,
-                                      specaid::cfloat* r);
+// The records of a copy as its text arrives in blocks, split into lines as
+// the reader splits them, parsed as parse_response_records parses them.
+class response_record_stream {
+ public:
+  response_record_stream(int count, specaid::cfloat* r) : count_(count), r_(r), done_(count <= 0) {}
+  void feed(const char* bytes, std::size_t size);
+  // After the last block.
+  records_outcome finish();
+
+ private:
+  void take_line(std::string_view line);
+
+  int count_;
+  specaid::cfloat* r_;
+  int records_ = 0;
+  records_outcome fault_;
+  bool done_;             // every record read, or a fault met
+  std::string partial_;   // the start of a line that a later block ends
+};
+
+// The input error of an outcome that is not ok, as the dialogue reports it.
+posixio::status records_status(const records_outcome& outcome, const std::string& shown, int count);
 
 }  // namespace instcor

@@ -2,6 +2,7 @@
 // Where a correction gets the instrument response: "give me r at these
 // bins". The evalresp route (evalresp_source.h) is one way; an evaluation
 // in the process is another implementation of the same interface.
+#include <span>
 #include <string>
 #include <vector>
 
@@ -49,12 +50,25 @@ struct response_values {
   std::vector<std::string> warnings;
 };
 
+// What response_into wrote: the number of bins the source gave, which a
+// correction checks, and the source's warnings.
+struct response_written {
+  std::size_t bins = 0;
+  std::vector<std::string> warnings;
+  bool nonzero_beyond = false;  // a value given beyond the bins written is not zero
+};
+
 class response_source {
  public:
   virtual ~response_source() = default;
   // The velocity response at the bins, or why it cannot be had; a failure
   // of an evaluator carries its first error line in failure::detail.
   virtual posixio::result<response_values> response_at(const response_query& query) const = 0;
+  // The same written into r (query.bins values), as many as fit. This one
+  // copies response_at's; a source that can write in place saves the copy
+  // and the memory of a second array.
+  virtual posixio::result<response_written> response_into(const response_query& query,
+                                                          std::span<specaid::cfloat> r) const;
 };
 
 }  // namespace instcor

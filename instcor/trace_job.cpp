@@ -202,6 +202,16 @@ class nonzero_response final : public response_source {
       if (value != specaid::cfloat(0.0f, 0.0f)) return got;
     return not_corrected("the response is zero at every frequency");
   }
+  posixio::result<response_written> response_into(const response_query& query,
+                                                  std::span<specaid::cfloat> r) const override {
+    posixio::result<response_written> got = source_.response_into(query, r);
+    if (!got.ok()) return got;
+    got->warnings.insert(got->warnings.end(), also_.begin(), also_.end());
+    if (got->nonzero_beyond) return got;
+    for (const specaid::cfloat& value : r.first(std::min(got->bins, r.size())))
+      if (value != specaid::cfloat(0.0f, 0.0f)) return got;
+    return not_corrected("the response is zero at every frequency");
+  }
 
  private:
   const response_source& source_;
@@ -353,7 +363,7 @@ class job_run {
     const evalresp_source evalresp(scratch_, true, &guard_,
                                    {true, located.file, options_.evalresp && is_stationxml(located.file)});
     std::optional<in_process_source> in_process;
-    if (!options_.evalresp) in_process.emplace(*located.found);
+    if (!options_.evalresp) in_process.emplace(*located.found, job_.evaluation_threads);
     // The evaluation in the process gives the finding's warnings itself.
     const nonzero_response response(
         options_.evalresp ? static_cast<const response_source&>(evalresp) : *in_process,

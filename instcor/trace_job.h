@@ -16,6 +16,9 @@ struct trace_job {
   const trace_input& trace;  // as the command line names it
   std::string output;   // where its output goes
   std::string kept;     // with --keep-scratch: its scratch directory, kept
+  // The processors its response may be evaluated on: those of -j that no
+  // other trace of the run is given.
+  std::size_t evaluation_threads = 1;
 };
 
 struct trace_report {

@@ -1,7 +1,5 @@
 #include "instcor/work_arrays.h"
 
-#include <new>
-
 namespace instcor {
 
 int transform_length(int samples) {
@@ -10,10 +8,6 @@ int transform_length(int samples) {
   return length;
 }
 
-complex_array::complex_array(int count) {
-  void* p = std::malloc(static_cast<std::size_t>(count) * sizeof(cfloat));
-  if (p == nullptr) throw std::bad_alloc();
-  values_.reset(static_cast<cfloat*>(p));
-}
+work_arrays::work_arrays(int length) : length(length), storage(2 * (static_cast<std::size_t>(length) + 2)) {}
 
 }  // namespace instcor

@@ -32,6 +32,9 @@ class locked_file {
   int open(const std::string& path);
 
   int fd() const { return fd_; }
+  // The file held, while it is.
+  dev_t device() const { return device_; }
+  ino_t inode() const { return inode_; }
   // Lets go of the lock and the file.
   void release();
 

@@ -6,6 +6,7 @@
 #include "specaid/detail/four1_stages.h"
 #include "specaid/specaid.h"
 #include "specaid/detail/spectrum_scaling.h"
+#include "specaid/detail/unstored_last_stage.h"
 
 namespace specaid {
 
@@ -41,7 +42,12 @@ posixio::status forward(const int& nxt, float* trace, int& n, float& dt, cfloat*
   const int length = static_cast<int>(wide_length);
 
   for (int j = std::max(given, 0); j < length; ++j) trace[j] = 0.0f;
-  four1_of_real(trace, work, length, -1);
+  if (static_cast<const void*>(trace) == static_cast<const void*>(work)) {
+    complex_from_real_in_place(work, length);
+    four1_without_last_table(work, length, -1);
+  } else {
+    four1_of_real(trace, work, length, -1);
+  }
   scale_spectrum(work, spectrum, length, interval);
 
   nspec = length;
@@ -66,7 +72,7 @@ posixio::status inverse(const int& nxt, float* trace, int& n, float& dt, cfloat*
   if (cmplt == 0) complete_spectrum(spectrum, given, static_cast<int>(nyquist_count), length);
 
   for (int k = 0; k < length; ++k) work[k] = spectrum[k];
-  four1(work, length, +1);
+  four1_without_last_table(work, length, +1);
   for (int j = 0; j < length; ++j) trace[j] = step * work[j].real();
 
   n = length;

@@ -26,9 +26,10 @@ using cfloat = std::complex<float>;
 //                 Nyquist frequency, completed here with the conjugates),
 //                 trace[0..N) out, n = N, dt = 1/(N df), cmplt = 1.
 // work holds N values. For direction -1 the trace may lie in the storage
-// of the spectrum array (it is read before the spectrum is written); for
-// direction +1 work may be the spectrum array itself, whose values are
-// then lost.
+// of the spectrum array (it is read before the spectrum is written), and
+// then work may be the spectrum array itself: the transform is done in
+// place. For direction +1 work may be the spectrum array itself, whose
+// values are then lost, and the trace may lie in its storage.
 // Fails, changing no array, when N would exceed nxt ("STOP array limit nxt
 // exceeded"), or for another direction.
 posixio::status fft(const int& nxt, float* trace, int& n, float& dt, const int& direction, cfloat* spectrum,

@@ -39,20 +39,33 @@ void complex_from_real(const float* trace, cfloat* work, int length) {
   for (; j < length; ++j) work[j] = cfloat(trace[j], 0.0f);
 }
 
+// From the end backwards: value j takes floats 2j and 2j + 1, never below
+// float j, so no float of the trace is overwritten before it is read.
+void complex_from_real_in_place(cfloat* work, int length) {
+  const float* trace = reinterpret_cast<const float*>(work);
+  int j = length;
+  for (; j % 4 != 0; --j) work[j - 1] = cfloat(trace[j - 1], 0.0f);
+  const __m128 zero = _mm_setzero_ps();
+  for (; j >= 4; j -= 4) {
+    const __m128 four = _mm_loadu_ps(trace + j - 4);
+    store(work + j - 2, _mm_unpackhi_ps(four, zero));
+    store(work + j - 4, _mm_unpacklo_ps(four, zero));
+  }
+}
+
 // With c = 0 Im + Re and d = 1 Im, the product (dt, 0) * (c, d) is
 // (dt c - 0 d, dt d + 0 c), which is what is computed here on whole
 // vectors. Complex multiplication redoes a product whose two parts are both
-// NaN (to recover infinities), so when one appears the whole loop is run
-// again with the complex expression itself.
+// NaN (to recover infinities), so the vectors stop short of the first one
+// and the rest is done with the complex expression itself; a vector is
+// stored only once it is known good, so work may be the spectrum.
 namespace {
 
-// Two values at a time; returns the index of the first value not done, 0
-// when a product came out NaN in both parts.
+// Two values at a time; returns the index of the first value not done.
 int scale_sse2(const cfloat* work, cfloat* spectrum, int length, float interval) {
   const __m128 zero = _mm_setzero_ps();
   const __m128 one = _mm_set1_ps(1.0f);
   const __m128 dt = _mm_set1_ps(interval);
-  __m128 both_nan = _mm_setzero_ps();
   int k = 0;
   for (; k + 2 <= length; k += 2) {
     const __m128 v = load(work + k);
@@ -61,10 +74,10 @@ int scale_sse2(const cfloat* work, cfloat* spectrum, int length, float interval)
     const __m128 zero_products = _mm_mul_ps(zero, swap_parts(cd));
     const __m128 product = parts(_mm_sub_ps(scaled, zero_products), _mm_add_ps(scaled, zero_products));
     const __m128 nan = _mm_cmpunord_ps(product, product);
-    both_nan = _mm_or_ps(both_nan, _mm_and_ps(nan, swap_parts(nan)));
+    if (_mm_movemask_ps(_mm_and_ps(nan, swap_parts(nan))) != 0) break;
     store(spectrum + k, product);
   }
-  return _mm_movemask_ps(both_nan) != 0 ? 0 : k;
+  return k;
 }
 
 // The same four values at a time, for processors with AVX.
@@ -74,7 +87,6 @@ __attribute__((target("avx"))) int scale_avx(const cfloat* work, cfloat* spectru
   const __m256 one = _mm256_set1_ps(1.0f);
   const __m256 dt = _mm256_set1_ps(interval);
   constexpr int imaginary_lanes = 0xaa;
-  __m256 both_nan = _mm256_setzero_ps();
   int k = 0;
   for (; k + 4 <= length; k += 4) {
     const __m256 v = _mm256_loadu_ps(reinterpret_cast<const float*>(work + k));
@@ -86,10 +98,10 @@ __attribute__((target("avx"))) int scale_avx(const cfloat* work, cfloat* spectru
     const __m256 product = _mm256_blend_ps(_mm256_sub_ps(scaled, zero_products),
                                            _mm256_add_ps(scaled, zero_products), imaginary_lanes);
     const __m256 nan = _mm256_cmp_ps(product, product, _CMP_UNORD_Q);
-    both_nan = _mm256_or_ps(both_nan, _mm256_and_ps(nan, _mm256_permute_ps(nan, 0xb1)));
+    if (_mm256_movemask_ps(_mm256_and_ps(nan, _mm256_permute_ps(nan, 0xb1))) != 0) break;
     _mm256_storeu_ps(reinterpret_cast<float*>(spectrum + k), product);
   }
-  return _mm256_movemask_ps(both_nan) != 0 ? 0 : k;
+  return k;
 }
 
 }  // namespace

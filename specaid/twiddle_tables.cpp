@@ -27,6 +27,8 @@ struct recurrence {
     wpr = -2.0 * s * s;
     wpi = std::sin(theta);
   }
+  // One taken up where it was left.
+  recurrence(double wr, double wi, double wpr, double wpi) : wr(wr), wi(wi), wpr(wpr), wpi(wpi) {}
 
   cfloat rounded() const { return cfloat(static_cast<float>(wr), static_cast<float>(wi)); }
 
@@ -228,6 +230,22 @@ table_pointer build_minus_table(int stage) {
     minus.step();
   }
   return table;
+}
+
+stage_factors::stage_factors(int stage, int sign) {
+  const recurrence start(1 << stage, sign);
+  wpr_ = start.wpr;
+  wpi_ = start.wpi;
+}
+
+void stage_factors::next(cfloat* w, int count) {
+  recurrence r(wr_, wi_, wpr_, wpi_);
+  for (int m = 0; m < count; ++m) {
+    w[m] = r.rounded();
+    r.step();
+  }
+  wr_ = r.wr;
+  wi_ = r.wi;
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "traceio/trace_rewrite.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "freeform/fixed_text.h"
@@ -64,6 +65,9 @@ int trace_rewrite::read_rest() {
     trace_.order = file.swapped ? byte_order::swapped : byte_order::machine;
   }
   opened_.reset();  // the lock stays with file_
+  // The file is read whole and about to be replaced: its pages in the
+  // cache can go now, for the new file's to take their place.
+  if (nerr == 0) ::posix_fadvise(file_.fd(), 0, 0, POSIX_FADV_DONTNEED);
   error_ = nerr;
   return nerr;
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "posixio/locked_file.h"
 #include "posixio/replacement.h"
@@ -47,6 +48,9 @@ class trace_rewrite {
   // this rewrite (and so the lock) lives. The numbers go out in the file's
   // own byte order, or the machine's.
   enum class keep_order { file, machine };
+  // The file read, still locked, for a caller that keeps it (and so the
+  // file it names) until the new file's rename is on disk.
+  posixio::locked_file take_file() { return std::move(file_); }
   trace_write write(const traceio::header& h, posixio::replace_mode mode,
                     keep_order order = keep_order::file,
                     posixio::data_sync sync = posixio::data_sync::at_once) const;

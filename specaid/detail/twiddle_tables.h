@@ -76,4 +76,20 @@ std::vector<stage_table> build_stage_tables(const std::vector<int>& stages);
 // conjugates of the +1 ones.
 table_pointer build_minus_table(int stage);
 
+// The factors of one stage and sign one after another, the values its table
+// holds (w_0 first), for a pass that runs the recurrence as it goes instead
+// of keeping a table.
+class stage_factors {
+ public:
+  stage_factors(int stage, int sign);
+  // The next count factors into w.
+  void next(cfloat* w, int count);
+
+ private:
+  double wr_ = 1.0;
+  double wi_ = 0.0;
+  double wpr_;
+  double wpi_;
+};
+
 }  // namespace specaid

@@ -3,6 +3,7 @@
 // bit for bit to those a reader of the evaluator's spectrum text gets: each
 // part is the float its 9-significant-digit text reads back as.
 #include <complex>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,14 @@ struct bins_response {
 // nhalf frequencies do not fit in memory.
 bins_response evaluate_at_bins(const found_response& response, long nhalf, double fmax,
                                ground_motion units);
+
+// The values of evaluate_at_bins written straight into `into` (nhalf of
+// them) a few thousand at a time, with no array of the whole length; its
+// warnings returned, in at most max_threads threads side by side. Throws
+// as evaluate_at_bins does.
+std::vector<std::string> evaluate_at_bins_into(const found_response& response, long nhalf, double fmax,
+                                               ground_motion units, std::complex<float>* into,
+                                               std::size_t max_threads = SIZE_MAX);
 
 // The float the 9-significant-digit text of value reads back as; false when
 // that text reads as no finite float.

@@ -63,8 +63,8 @@ const char* motion_name(ground_motion m) {
   return "";
 }
 
-void refuse_non_finite(const std::string& file, const std::vector<std::complex<double>>& h,
-                       const std::vector<double>& f, ground_motion units) {
+void refuse_non_finite(const std::string& file, std::span<const std::complex<double>> h,
+                       std::span<const double> f, ground_motion units) {
   for (std::size_t k = 0; k < h.size(); ++k)
     if (!std::isfinite(h[k].real()) || !std::isfinite(h[k].imag()))
       throw response_error(file, std::string("the response to ") + motion_name(units) + " at " +
@@ -76,6 +76,31 @@ void refuse_non_finite(const std::string& file, const std::vector<std::complex<d
 std::string quoted_value(const std::string& value) {
   if (value.size() <= quoted_length) return "\"" + value + "\"";
   return "\"" + value.substr(0, quoted_length) + "...\"";
+}
+
+void evaluate_channel_part(const std::string& file, const channel_epoch& epoch, std::span<const double> f,
+                           std::span<std::complex<double>> h, ground_motion units) {
+  try {
+    evaluate_part(epoch, f, h);
+  } catch (const evaluation_error& e) {
+    throw response_error(file, e.what());
+  }
+  convert_units(h, f, units_of(file, epoch), units);
+  refuse_non_finite(file, h, f, units);
+}
+
+// A list covers an interval of frequencies, so on a grid running one way
+// from first to last the grid's ends tell whether it covers the whole grid.
+std::vector<std::string> channel_warnings(const std::string& file, const channel_epoch& epoch, double first,
+                                          double last) {
+  std::vector<std::string> warnings;
+  try {
+    warn_on_uncovered_lists(file, epoch, {first, last}, warnings);
+    warn_on_sensitivity(file, epoch, warnings);
+  } catch (const evaluation_error& e) {
+    throw response_error(file, e.what());
+  }
+  return warnings;
 }
 
 evaluated_response evaluate_channel(const std::string& file, const channel_epoch& epoch,

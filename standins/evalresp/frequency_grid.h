@@ -16,4 +16,7 @@ std::optional<double> frequency_from_text(std::string_view text);
 
 std::vector<double> frequency_grid(double fmin, double fmax, long n, spacing how);
 
+// Frequency k of the linear grid of frequency_grid(fmin, fmax, n, linear).
+double linear_grid_frequency(double fmin, double fmax, long n, long k);
+
 }  // namespace standins::evalresp

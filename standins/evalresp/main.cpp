@@ -20,6 +20,7 @@
 #include "standins/evalresp/response_error.h"
 #include "standins/evalresp/response_file.h"
 #include "standins/evalresp/response_index.h"
+#include "standins/evalresp/spectrum_file.h"
 
 namespace {
 
@@ -100,13 +101,9 @@ void write(const std::string& name, const std::string& content) {
     fail(name + ": cannot write the file");
 }
 
-// The spectrum is read back by the program that started the run and then
-// left behind as scratch: it is not synced.
-void write_spectrum(const std::string& name, const std::vector<std::string>& parts) {
-  std::vector<posixio::byte_span> pieces;
-  for (const std::string& part : parts) pieces.push_back({part.data(), part.size()});
-  if (posixio::replace_file(name, pieces, posixio::replace_mode::scratch) != posixio::replace_result::ok)
-    fail(name + ": cannot write the file");
+void write_spectrum(const std::string& name, const std::vector<double>& f,
+                    const std::vector<std::complex<double>>& h) {
+  if (!write_spectrum_file(name, f, h)) fail(name + ": cannot write the file");
 }
 
 void run(const request& r) {
@@ -116,7 +113,7 @@ void run(const request& r) {
   evaluated_response h = evaluate_channel(c.file, c.epoch(), f, r.units);
   for (const std::string& warning : h.warnings) std::cerr << "evalresp: warning: " << warning << "\n";
   if (r.output == output_form::complex_spectrum) {
-    write_spectrum(name_for("SPECTRA", c), format_spectrum_in_parts(f, h.values));
+    write_spectrum(name_for("SPECTRA", c), f, h.values);
   } else {
     const std::string amp = name_for("AMP", c), phase = name_for("PHASE", c);
     write(amp, format_amplitudes(f, h.values));

@@ -1,9 +1,11 @@
 #include "standins/evalresp/number_format.h"
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 namespace standins::evalresp {
 
@@ -13,26 +15,29 @@ constexpr int significant_digits = 9;
 constexpr double smallest_nine_digits = 1e8;
 constexpr double beyond_nine_digits = 1e9;
 
-// 10^0 .. 10^22, every one exactly a double.
-constexpr double exact_powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr int largest_exact_power = 22;
+// 10^-307 .. 10^308, each the double nearest to it (as the text "1eK"
+// reads), made once.
+constexpr int least_power = -307;
+constexpr int greatest_power = 308;
 
-// value / 10^k with at most two correctly rounded operations by exact
-// powers of ten; false when |k| is beyond two of them.
+const double* powers_of_ten() {
+  static const auto table = [] {
+    std::array<double, greatest_power - least_power + 1> powers{};
+    for (int k = least_power; k <= greatest_power; ++k) {
+      const std::string text = "1e" + std::to_string(k);
+      std::from_chars(text.data(), text.data() + text.size(), powers[static_cast<std::size_t>(k - least_power)]);
+    }
+    return powers;
+  }();
+  return table.data();
+}
+
+// value / 10^k as one product with the double nearest 10^-k: two
+// roundings of at most 2^-53 relative each; false when 10^-k is beyond the
+// table.
 bool scale_by_power_of_ten(double value, int k, double& scaled) {
-  const int magnitude = k < 0 ? -k : k;
-  if (magnitude > 2 * largest_exact_power) return false;
-  const int first = magnitude > largest_exact_power ? largest_exact_power : magnitude;
-  const int second = magnitude - first;
-  if (k >= 0) {
-    scaled = value / exact_powers[first];
-    if (second > 0) scaled /= exact_powers[second];
-  } else {
-    scaled = value * exact_powers[first];
-    if (second > 0) scaled *= exact_powers[second];
-  }
+  if (-k < least_power || -k > greatest_power) return false;
+  scaled = value * powers_of_ten()[-k - least_power];
   return true;
 }
 

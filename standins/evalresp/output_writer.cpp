@@ -5,7 +5,6 @@
 #include <numbers>
 
 #include "standins/evalresp/number_format.h"
-#include "standins/evalresp/parallel_parts.h"
 
 namespace standins::evalresp {
 
@@ -21,21 +20,21 @@ namespace {
 void append_number(std::string& out, double value) { append_number_text(out, value); }
 
 template <typename Columns>
-std::string format_lines(const std::vector<double>& f, std::size_t first, std::size_t last, std::size_t per_line,
-                         Columns columns) {
-  std::string out;
-  out.reserve((last - first) * (per_line * 17 + 1));
+void append_lines(std::string& out, const std::vector<double>& f, std::size_t first, std::size_t last,
+                  std::size_t per_line, Columns columns) {
+  out.reserve(out.size() + (last - first) * (per_line * 17 + 1));
   for (std::size_t k = first; k < last; ++k) {
     append_number(out, f[k]);
     columns(out, k);
     out += '\n';
   }
-  return out;
 }
 
 template <typename Columns>
 std::string format_lines(const std::vector<double>& f, std::size_t per_line, Columns columns) {
-  return format_lines(f, 0, f.size(), per_line, columns);
+  std::string out;
+  append_lines(out, f, 0, f.size(), per_line, columns);
+  return out;
 }
 
 void append_spectrum_columns(std::string& out, const std::complex<double>& value) {
@@ -57,15 +56,9 @@ std::string format_spectrum(const std::vector<double>& f, const std::vector<std:
   return format_lines(f, 3, [&](std::string& out, std::size_t k) { append_spectrum_columns(out, h[k]); });
 }
 
-std::vector<std::string> format_spectrum_in_parts(const std::vector<double>& f,
-                                                  const std::vector<std::complex<double>>& h) {
-  const auto columns = [&](std::string& out, std::size_t k) { append_spectrum_columns(out, h[k]); };
-  std::vector<std::string> parts(part_count(f.size()));
-  if (parts.size() > 1 && run_in_parts(f.size(), parts.size(), [&](std::size_t part, std::size_t first, std::size_t last) {
-        parts[part] = format_lines(f, first, last, 3, columns);
-      }))
-    return parts;
-  return {format_lines(f, 3, columns)};
+void append_spectrum_lines(std::string& out, const std::vector<double>& f,
+                           const std::vector<std::complex<double>>& h, std::size_t first, std::size_t last) {
+  append_lines(out, f, first, last, 3, [&](std::string& o, std::size_t k) { append_spectrum_columns(o, h[k]); });
 }
 
 std::string format_amplitudes(const std::vector<double>& f, const std::vector<std::complex<double>>& h) {

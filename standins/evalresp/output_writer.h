@@ -20,10 +20,9 @@ std::string format_number(double value);
 
 // One line per frequency: "frequency real imaginary".
 std::string format_spectrum(const std::vector<double>& f, const std::vector<std::complex<double>>& h);
-// The same text in consecutive parts, formatted side by side in threads
-// when the frequencies are many.
-std::vector<std::string> format_spectrum_in_parts(const std::vector<double>& f,
-                                                  const std::vector<std::complex<double>>& h);
+// Its lines for the frequencies first .. last - 1, appended to out.
+void append_spectrum_lines(std::string& out, const std::vector<double>& f,
+                           const std::vector<std::complex<double>>& h, std::size_t first, std::size_t last);
 // One line per frequency: "frequency amplitude".
 std::string format_amplitudes(const std::vector<double>& f, const std::vector<std::complex<double>>& h);
 // One line per frequency: "frequency phase", the phase in degrees.

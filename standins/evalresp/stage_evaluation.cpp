@@ -224,6 +224,8 @@ std::string plain_number(double value) {
   return text;
 }
 
+}  // namespace
+
 void evaluate_part(const channel_epoch& epoch, std::span<const double> f, std::span<cplx> h) {
   evaluate_stages(epoch, f, h);
   if (!described_by_lists_alone(epoch)) return;
@@ -238,8 +240,6 @@ void evaluate_part(const channel_epoch& epoch, std::span<const double> f, std::s
   for (cplx& value : h) value *= scale;
   refuse_non_finite(h, f, zero->second);
 }
-
-}  // namespace
 
 // Every frequency's value depends on that frequency alone. A part that
 // fails is not reported from its thread: the whole is evaluated again in

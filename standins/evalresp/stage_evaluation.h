@@ -5,6 +5,7 @@
 // frequencies.
 #include <complex>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -22,6 +23,9 @@ struct evaluation_error : std::runtime_error {
 // so that its overall gain is the stage-0 sensitivity, where it has one.
 std::vector<std::complex<double>> evaluate_response(const channel_epoch& epoch,
                                                     const std::vector<double>& f);
+// The same for some of the frequencies, into h (as many values): each
+// frequency's value depends on that frequency alone.
+void evaluate_part(const channel_epoch& epoch, std::span<const double> f, std::span<std::complex<double>> h);
 
 // A response list of a stage that does not cover every frequency asked for:
 // the response there is 0.

@@ -43,8 +43,8 @@ int order_of(ground_motion m) {
 
 }  // namespace
 
-void convert_units(std::vector<std::complex<double>>& h, const std::vector<double>& f,
-                   input_units from, ground_motion to) {
+void convert_units(std::span<std::complex<double>> h, std::span<const double> f, input_units from,
+                   ground_motion to) {
   const int steps = order_of(to) - order_of(from.motion);
   for (std::size_t k = 0; k < h.size(); ++k) {
     const std::complex<double> iw(0.0, 2.0 * std::numbers::pi * f[k]);
@@ -53,6 +53,11 @@ void convert_units(std::vector<std::complex<double>>& h, const std::vector<doubl
     for (int i = 0; i > steps; --i) value *= iw;
     h[k] = value;
   }
+}
+
+void convert_units(std::vector<std::complex<double>>& h, const std::vector<double>& f,
+                   input_units from, ground_motion to) {
+  convert_units(std::span<std::complex<double>>(h), std::span<const double>(f), from, to);
 }
 
 }  // namespace standins::evalresp

@@ -3,6 +3,7 @@
 // to one kind of ground motion into a response to another.
 #include <complex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,5 +33,7 @@ std::string first_stage_input_units(const channel_epoch& epoch, int& stage_numbe
 // by i 2 pi f, each step back multiplies by it; a division at 0 Hz gives 0.
 void convert_units(std::vector<std::complex<double>>& h, const std::vector<double>& f,
                    input_units from, ground_motion to);
+void convert_units(std::span<std::complex<double>> h, std::span<const double> f, input_units from,
+                   ground_motion to);
 
 }  // namespace standins::evalresp

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "tests/epistamp/stamping_fixture.h"
 #include "tests/geodesy/vincenty.h"
@@ -280,6 +281,33 @@ TEST_F(Stamping, FileNamedAgainIsStampedAgainFromItsFirstStamp) {
   EXPECT_EQ(log(), run_lines() + log_block("a.sac", "2004 100 12 30 25 250", origin, "10.0") +
                        log_block("link.sac", origin, origin, "0.0") +
                        log_block("a.sac", origin, origin, "0.0"));
+}
+
+// A second name of a file (a hard link) still leads to the file replaced
+// under the first: it is stamped from the old content, in the same batch
+// and in a later one.
+TEST_F(Stamping, HardLinkToAReplacedFileIsStampedFromItsOldContent) {
+  const sac_bytes input = velocity_trace();
+  input.write(path("a.sac"));
+  std::filesystem::create_hard_link(path("a.sac"), path("b.sac"));
+  std::vector<std::string> names = {"a.sac", "b.sac"};
+  for (int i = 0; i < 70; ++i) {
+    std::string name = std::to_string(i);
+    name.insert(0, 1, 'f');
+    name.append(".sac");
+    input.write(path(name));
+    names.push_back(name);
+  }
+  std::filesystem::create_hard_link(path("f0.sac"), path("late.sac"));
+  names.push_back("late.sac");
+  put("event.list", event_list);
+
+  auto r = run(names);
+
+  EXPECT_EQ(r.status, 0) << r.err;
+  const auto expected = trace_file_of(stamped(input, origin_2004, 10.0f, 59.5f).bytes());
+  for (const char* name : {"a.sac", "b.sac", "f0.sac", "late.sac"})
+    EXPECT_EQ(trace_file_of(contents(name)), expected) << name;
 }
 
 // The name field of the log and the terminal holds 72 characters; the file

@@ -12,6 +12,7 @@
 #include "standins/evalresp/output_writer.h"
 #include "standins/evalresp/parallel_parts.h"
 #include "standins/evalresp/resp_parser.h"
+#include "standins/evalresp/spectrum_file.h"
 #include "standins/evalresp/stage_evaluation.h"
 #include "tests/evalresp/resp_text.h"
 #include "tests/support/test_support.h"
@@ -43,9 +44,22 @@ TEST(Parts, LongGridGivesTheValuesAndTextOfOneFrequencyAtATime) {
   for (std::size_t k = 0; k < f.size(); k += (k % 75000 < 8 || k % 75000 > 74992) ? 1 : 997)
     ASSERT_TRUE(same_bits(h[k], evaluate_response(epochs.at(0), {f[k]}).at(0))) << k;
 
-  std::string joined;
-  for (const std::string& part : format_spectrum_in_parts(f, h)) joined += part;
-  EXPECT_TRUE(joined == format_spectrum(f, h));
+  testsupport::temp_dir dir;
+  ASSERT_TRUE(write_spectrum_file(dir.file("SPECTRA"), f, h));
+  EXPECT_TRUE(testsupport::read_file(dir.file("SPECTRA")) == format_spectrum(f, h));
+}
+
+// The file is the text of one pass however its lines fall into chunks.
+TEST(Parts, SpectrumFileHoldsTheTextOfOnePassForEveryLength) {
+  testsupport::temp_dir dir;
+  for (std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{5}, std::size_t{1} << 14,
+                            (std::size_t{1} << 15) + 1, std::size_t{1} << 17}) {
+    const std::vector<double> f = grid(count, 0.001);
+    std::vector<std::complex<double>> h(count);
+    for (std::size_t k = 0; k < count; ++k) h[k] = {1.0 / (1.0 + static_cast<double>(k)), -0.5 * static_cast<double>(k)};
+    ASSERT_TRUE(write_spectrum_file(dir.file("SPECTRA"), f, h)) << count;
+    EXPECT_TRUE(testsupport::read_file(dir.file("SPECTRA")) == format_spectrum(f, h)) << count;
+  }
 }
 
 // Stage 1 meets an infinite value near the end of the grid, stage 2 near

@@ -12,6 +12,7 @@
 #include <numbers>
 
 #include "freeform/grammar.h"
+#include "standins/evalresp/bin_evaluation.h"
 #include "standins/evalresp/output_writer.h"
 #include "standins/evalresp/responses.h"
 #include "standins/evalresp/stage_evaluation.h"
@@ -241,6 +242,65 @@ text_spectrum read_spectrum(const std::string& path) {
   return s;
 }
 
+// evaluate_at_bins_into gives what evaluate_at_bins does, bit for bit, with
+// the same warnings, or fails with the same error, which it returns, in
+// one thread as in several.
+std::string expect_written_in_place_alike(const found_response& found, long nhalf, double fmax, ground_motion motion,
+                                          std::size_t threads) {
+  std::string whole_error, into_error;
+  bins_response whole;
+  try {
+    whole = evaluate_at_bins(found, nhalf, fmax, motion);
+  } catch (const response_error& e) {
+    whole_error = e.what();
+  }
+  std::vector<std::complex<float>> into(static_cast<std::size_t>(nhalf));
+  std::vector<std::string> warnings;
+  try {
+    warnings = evaluate_at_bins_into(found, nhalf, fmax, motion, into.data(), threads);
+  } catch (const response_error& e) {
+    into_error = e.what();
+  }
+  EXPECT_EQ(into_error, whole_error);
+  if (!whole_error.empty()) return whole_error;
+  EXPECT_EQ(warnings, whole.warnings);
+  EXPECT_EQ(whole.values.size(), into.size());
+  std::size_t differing = 0;
+  for (std::size_t k = 0; k < into.size() && k < whole.values.size(); ++k)
+    if (std::bit_cast<std::uint64_t>(into[k]) != std::bit_cast<std::uint64_t>(whole.values[k]) && differing++ < 3)
+      ADD_FAILURE() << "bin " << k;
+  return "";
+}
+
+TEST(BinsEvaluation, WrittenInPlaceAsTheWholeGivesThemWarningsAndErrorsAlike) {
+  using resptext::list_entry;
+  temp_dir dir;
+  const resptext::channel test;
+  // A list that covers the middle of the grid only, and one that rises
+  // beyond single precision towards its end.
+  write_file(dir.file("partial"), resptext::header(test) +
+                                      resptext::list_stage(1, "M/S", {{0.5, 2.0, 10.0}, {2.0, 4.0, 20.0}}) +
+                                      resptext::gain(1, 1.0) + resptext::sensitivity(3.0));
+  write_file(dir.file("rising"), resptext::header(test) +
+                                     resptext::list_stage(1, "M/S", {{0.001, 1.0, 0.0}, {10.0, 1e300, 0.0}}) +
+                                     resptext::gain(1, 1.0) + resptext::sensitivity(1.0, 0.001));
+  const channel_id id{"XX", "TEST", "00", "BHZ"};
+  for (long nhalf : {1L, 33L, (1L << 17) + 1}) {
+    for (ground_motion motion : {ground_motion::velocity, ground_motion::displacement}) {
+      for (std::size_t threads : {std::size_t{1}, SIZE_MAX}) {
+        EXPECT_EQ(expect_written_in_place_alike(response_index(dir.file("partial")).find(id, before_noon), nhalf,
+                                                10.0, motion, threads),
+                  "");
+        const std::string error = expect_written_in_place_alike(response_index(dir.file("rising")).find(id, before_noon),
+                                                                nhalf, 10.0, motion, threads);
+        if (nhalf > 1) {
+          EXPECT_NE(error.find("beyond single precision"), std::string::npos) << error;
+        }
+      }
+    }
+  }
+}
+
 struct bins_case {
   const char* file;  // in the source tree
   int log2_bins;
@@ -269,6 +329,8 @@ void expect_bins_equal_text(const bins_case& c) {
     if (!same && differing++ < 3) ADD_FAILURE() << c.file << " 2^" << c.log2_bins << " " << c.units << " bin " << k;
   }
   EXPECT_EQ(differing, 0u) << c.file << " 2^" << c.log2_bins << " " << c.units;
+  expect_written_in_place_alike(response_index(file).find(cola, before_noon), nhalf, *frequency_from_text(fmax_text),
+                                c.motion, SIZE_MAX);
 }
 
 TEST(BinsEvaluation, ValuesAreThoseTheSpectrumTextReadsBackAsBitForBit) {

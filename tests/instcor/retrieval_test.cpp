@@ -39,30 +39,34 @@ records_outcome records_of(const std::string& text, int count, specaid::cfloat* 
 // some CRLF line end between two reads.
 constexpr std::size_t buffer_sizes[] = {1, 2, 3, 4, 5, 7, 11, 16, 23, 37, 1 << 16};
 
+// Copies and what reading their first count records gives.
+struct record_case {
+  const char* text;
+  int count;
+  records_outcome::kind result;
+  int record;
+} record_cases[] = {
+    {"0 1.5 -2.5\n1,2,3\n2\t+4.0D1\t-5e-1\r\n", 3, records_outcome::ok, 0},
+    {"  0.0   1.0E+00  2.0E+00 more words\n", 1, records_outcome::ok, 0},
+    {"0 1 2\n1 2 3", 2, records_outcome::ok, 0},
+    {"0 1 2\r\n1 2 3\r\n", 2, records_outcome::ok, 0},
+    {"0 1 2\r\n1 2 3\r", 2, records_outcome::ok, 0},
+    {"0 1 2\n1 2 3\n", 3, records_outcome::too_few, 3},
+    {"0 1 2\n1 2 3", 3, records_outcome::too_few, 3},
+    {"", 1, records_outcome::too_few, 1},
+    {"0 1 2\n0.1 abc 0\n", 2, records_outcome::not_three_numbers, 2},
+    {"0 1\n2 3 4\n", 2, records_outcome::not_three_numbers, 1},
+    {"0 1 2\n\n1 2 3\n", 2, records_outcome::not_three_numbers, 2},
+    {"0 1 2\r\n\r\n1 2 3\r\n", 2, records_outcome::not_three_numbers, 2},
+    {"0 1 2\n1 2", 2, records_outcome::not_three_numbers, 2},
+    {"0 1 2\n\r", 2, records_outcome::not_three_numbers, 2},
+    {"0 1 2\n1 2 3\nnot a record", 2, records_outcome::ok, 0},
+    {"", 0, records_outcome::ok, 0},
+};
+
 TEST(ResponseRecords, ThreeNumbersPerRecordReadFreeForm) {
-  struct Case {
-    const char* text;
-    int count;
-    records_outcome::kind result;
-    int record;
-  } cases[] = {
-      {"0 1.5 -2.5\n1,2,3\n2\t+4.0D1\t-5e-1\r\n", 3, records_outcome::ok, 0},
-      {"  0.0   1.0E+00  2.0E+00 more words\n", 1, records_outcome::ok, 0},
-      {"0 1 2\n1 2 3", 2, records_outcome::ok, 0},
-      {"0 1 2\r\n1 2 3\r\n", 2, records_outcome::ok, 0},
-      {"0 1 2\r\n1 2 3\r", 2, records_outcome::ok, 0},
-      {"0 1 2\n1 2 3\n", 3, records_outcome::too_few, 3},
-      {"0 1 2\n1 2 3", 3, records_outcome::too_few, 3},
-      {"", 1, records_outcome::too_few, 1},
-      {"0 1 2\n0.1 abc 0\n", 2, records_outcome::not_three_numbers, 2},
-      {"0 1\n2 3 4\n", 2, records_outcome::not_three_numbers, 1},
-      {"0 1 2\n\n1 2 3\n", 2, records_outcome::not_three_numbers, 2},
-      {"0 1 2\r\n\r\n1 2 3\r\n", 2, records_outcome::not_three_numbers, 2},
-      {"0 1 2\n1 2", 2, records_outcome::not_three_numbers, 2},
-      {"", 0, records_outcome::ok, 0},
-  };
   for (std::size_t buffer_size : buffer_sizes) {
-    for (const auto& c : cases) {
+    for (const auto& c : record_cases) {
       specaid::cfloat r[3] = {};
       records_outcome o = records_of(c.text, c.count, r, buffer_size);
       EXPECT_EQ(o.result, c.result) << c.text << " buffer " << buffer_size;
@@ -104,6 +108,28 @@ TEST(ResponseRecords, LongCopyReadsBackEveryValueExactly) {
     records_outcome o = records_of(text, count, r.data(), buffer_size);
     ASSERT_EQ(o.result, records_outcome::ok) << "record " << o.record;
     EXPECT_TRUE(std::memcmp(r.data(), expected.data(), count * sizeof(specaid::cfloat)) == 0) << buffer_size;
+  }
+}
+
+// The copy as awk writes it into the pipe, in blocks of any size: the
+// records and faults are those of the reader.
+records_outcome streamed(const std::string& text, int count, specaid::cfloat* r, std::size_t block) {
+  instcor::response_record_stream stream(count, r);
+  for (std::size_t at = 0; at < text.size(); at += block)
+    stream.feed(text.data() + at, std::min(block, text.size() - at));
+  return stream.finish();
+}
+
+TEST(ResponseRecords, StreamedCopyReadsAsTheFileReads) {
+  for (std::size_t block : buffer_sizes) {
+    for (const auto& c : record_cases) {
+      specaid::cfloat from_file[3] = {}, from_stream[3] = {};
+      const records_outcome expected = records_of(c.text, c.count, from_file, 1 << 16);
+      const records_outcome o = streamed(c.text, c.count, from_stream, block);
+      EXPECT_EQ(o.result, expected.result) << c.text << " block " << block;
+      EXPECT_EQ(o.record, expected.record) << c.text << " block " << block;
+      EXPECT_TRUE(std::memcmp(from_file, from_stream, sizeof from_file) == 0) << c.text << " block " << block;
+    }
   }
 }
 

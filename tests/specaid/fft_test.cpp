@@ -304,40 +304,50 @@ INSTANTIATE_TEST_SUITE_P(Directions, CapacityLimit,
                                          limit_case{+1, INT_MAX, 0}));
 
 // The correction keeps the trace in the spectrum's storage for the forward
-// transform and lets the inverse work in the spectrum itself: both give
-// the bits of separate arrays, also with values that are not numbers or
-// infinite, whose products take the slower complex route.
-TEST(Fft, TraceInTheSpectrumsStorageAndInverseInTheSpectrumGiveTheSameBits) {
-  for (int n : {1, 3, 8, 100, 1024, 5000}) {
+// transform, which may also work in the spectrum itself, and lets the
+// inverse work in the spectrum and write the trace into its storage: each
+// way gives the bits of separate arrays, on both sides of the length where
+// the real trace stops being reordered on its way in, also with values
+// that are not numbers or infinite, whose products take the slower complex
+// route.
+TEST(Fft, TransformsInTheSpectrumsStorageGiveTheBitsOfSeparateArrays) {
+  for (int n : {1, 3, 8, 100, 1024, 5000, 200000}) {
+    const int nxt = 262144;
     for (bool odd_values : {false, true}) {
-      SCOPED_TRACE(testing::Message() << n << (odd_values ? " with NaN and infinity" : ""));
       std::vector<float> samples = random_trace(n, 7);
       if (odd_values && n > 2) {
         samples[1] = NAN;
         samples[2] = INFINITY;
       }
-      fft_arrays apart(8192);
+      fft_arrays apart(nxt);
       std::copy(samples.begin(), samples.end(), apart.trace.begin());
       int n1 = n, nspec1 = 0;
       float dt1 = 0.05f, df1 = 0;
       apart.forward(n1, dt1, nspec1, df1);
-
-      std::vector<cfloat> spectrum(8192), work(8192);
-      float* trace = reinterpret_cast<float*>(spectrum.data());
-      std::copy(samples.begin(), samples.end(), trace);
-      int n2 = n, nspec2 = 0, direction = -1, cmplt = 1;
-      float dt2 = 0.05f, df2 = 0;
-      specaid::fft(8192, trace, n2, dt2, direction, spectrum.data(), nspec2, df2, cmplt, work.data());
-      ASSERT_EQ(nspec2, nspec1);
-      ASSERT_EQ(0, std::memcmp(spectrum.data(), apart.spectrum.data(), sizeof(cfloat) * nspec1));
-
       int cmplt1 = 1;
-      apart.inverse(nspec1, df1, cmplt1, n1, dt1);
-      std::vector<float> out(8192);
-      direction = +1;
-      specaid::fft(8192, out.data(), n2, dt2, direction, spectrum.data(), nspec2, df2, cmplt, spectrum.data());
-      ASSERT_EQ(n2, n1);
-      EXPECT_EQ(0, std::memcmp(out.data(), apart.trace.data(), sizeof(float) * n1));
+      fft_arrays back = apart;
+      back.inverse(nspec1, df1, cmplt1, n1, dt1);
+
+      for (bool in_place : {false, true}) {
+        SCOPED_TRACE(testing::Message() << n << (odd_values ? " with NaN and infinity" : "")
+                                        << (in_place ? ", in place" : ""));
+        std::vector<cfloat> spectrum(nxt), work(nxt);
+        float* trace = reinterpret_cast<float*>(spectrum.data());
+        std::copy(samples.begin(), samples.end(), trace);
+        int n2 = n, nspec2 = 0, direction = -1, cmplt = 1;
+        float dt2 = 0.05f, df2 = 0;
+        specaid::fft(nxt, trace, n2, dt2, direction, spectrum.data(), nspec2, df2, cmplt,
+                     in_place ? spectrum.data() : work.data());
+        ASSERT_EQ(nspec2, nspec1);
+        ASSERT_EQ(0, std::memcmp(spectrum.data(), apart.spectrum.data(), sizeof(cfloat) * nspec1));
+
+        std::vector<float> out(nxt);
+        direction = +1;
+        specaid::fft(nxt, in_place ? trace : out.data(), n2, dt2, direction, spectrum.data(), nspec2, df2, cmplt,
+                     spectrum.data());
+        ASSERT_EQ(n2, n1);
+        EXPECT_EQ(0, std::memcmp(in_place ? trace : out.data(), back.trace.data(), sizeof(float) * n1));
+      }
     }
   }
 }

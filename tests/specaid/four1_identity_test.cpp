@@ -16,6 +16,7 @@
 #include "specaid/detail/processor_features.h"
 #include "specaid/specaid.h"
 #include "specaid/detail/spectrum_scaling.h"
+#include "specaid/detail/unstored_last_stage.h"
 
 namespace {
 
@@ -75,8 +76,11 @@ TEST_P(Four1Identity, FastEqualsReferenceBitForBit) {
       if (specaid::has_avx()) specaid::four1_avx(middle.data(), count, sign);
       std::vector<cfloat> wide = input.values;
       if (specaid::has_avx512()) specaid::four1_avx512(wide.data(), count, sign);
+      std::vector<cfloat> unstored = input.values;
+      specaid::four1_without_last_table(unstored.data(), count, sign);
       const std::size_t bytes = sizeof(cfloat) * reference.size();
       EXPECT_EQ(std::memcmp(fast.data(), reference.data(), bytes), 0);
+      EXPECT_EQ(std::memcmp(unstored.data(), reference.data(), bytes), 0) << "last stage's factors unstored";
       EXPECT_EQ(std::memcmp(narrow.data(), reference.data(), bytes), 0) << "128-bit vectors";
       if (specaid::has_avx()) {
         EXPECT_EQ(std::memcmp(middle.data(), reference.data(), bytes), 0) << "256-bit vectors";
@@ -108,6 +112,9 @@ TEST_P(Four1IdentityLarge, FastEqualsReferenceBitForBit) {
     std::vector<cfloat> fast = input;
     specaid::four1(fast.data(), count, sign);
     EXPECT_EQ(std::memcmp(fast.data(), reference.data(), bytes), 0);
+    fast = input;
+    specaid::four1_without_last_table(fast.data(), count, sign);
+    EXPECT_EQ(std::memcmp(fast.data(), reference.data(), bytes), 0) << "last stage's factors unstored";
     fast = input;
     specaid::four1_sse2(fast.data(), count, sign);
     EXPECT_EQ(std::memcmp(fast.data(), reference.data(), bytes), 0) << "128-bit vectors";
