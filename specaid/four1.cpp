@@ -6,6 +6,7 @@
 
 #include "specaid/detail/bit_reversal.h"
 #include "specaid/detail/four1_stages.h"
+#include "specaid/detail/ordered_sum.h"
 #include "specaid/detail/processor_features.h"
 #include "specaid/specaid.h"
 #include "specaid/detail/spectrum_scaling.h"
@@ -37,9 +38,9 @@ void scalar_stages(cfloat* values, int log2_count, const stage_twiddles& tw) {
         cfloat& a = values[block + m];
         cfloat& b = values[block + m + half];
         const float tr = swr * b.real() - swi * b.imag();
-        const float ti = swr * b.imag() + swi * b.real();
+        const float ti = ordered_sum(swr * b.imag(), swi * b.real());
         b = cfloat(a.real() - tr, a.imag() - ti);
-        a = cfloat(a.real() + tr, a.imag() + ti);
+        a = cfloat(ordered_sum(a.real(), tr), ordered_sum(a.imag(), ti));
       }
     }
   }

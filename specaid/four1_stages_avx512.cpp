@@ -22,7 +22,12 @@ struct avx512_ops {
   static vec load(const cfloat* p) { return _mm512_loadu_ps(reinterpret_cast<const float*>(p)); }
   static vec load(const float* p) { return _mm512_loadu_ps(p); }
   static void store(cfloat* p, vec v) { _mm512_storeu_ps(reinterpret_cast<float*>(p), v); }
-  static vec add(vec a, vec b) { return _mm512_add_ps(a, b); }
+  // a + b, a first, as ordered_sum.
+  static vec add(vec a, vec b) {
+    vec sum;
+    asm("vaddps %2, %1, %0" : "=v"(sum) : "v"(a), "v"(b));
+    return sum;
+  }
   static vec sub(vec a, vec b) { return _mm512_sub_ps(a, b); }
   static vec mul(vec a, vec b) { return _mm512_mul_ps(a, b); }
   static vec dup_real(vec w) { return _mm512_moveldup_ps(w); }
