@@ -19,15 +19,6 @@ static_assert(tile == reversal_tile);
 constexpr int tiled_log2_minimum = tiled_reversal_log2_minimum;
 static_assert(tiled_log2_minimum == 2 * tile_log2 + 2);
 
-int reversed(int i, int bits) {
-  int r = 0;
-  for (int b = 0; b < bits; ++b) {
-    r = (r << 1) | (i & 1);
-    i >>= 1;
-  }
-  return r;
-}
-
 // Values are moved as 64-bit words: a plain copy of a complex value would
 // move its two parts one at a time.
 using word = std::uint64_t;
@@ -112,6 +103,15 @@ void store_tile_reversed(cfloat* values, const tile_layout& layout, int target, 
 }
 
 }  // namespace
+
+int reversed(int i, int bits) {
+  int r = 0;
+  for (int b = 0; b < bits; ++b) {
+    r = (r << 1) | (i & 1);
+    i >>= 1;
+  }
+  return r;
+}
 
 void bit_reverse(cfloat* values, int log2_count, tile_work work) {
   if (log2_count < tiled_log2_minimum) {

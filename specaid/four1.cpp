@@ -6,6 +6,7 @@
 
 #include "specaid/detail/bit_reversal.h"
 #include "specaid/detail/four1_stages.h"
+#include "specaid/detail/ordered_sum.h"
 #include "specaid/detail/processor_features.h"
 #include "specaid/specaid.h"
 #include "specaid/detail/spectrum_scaling.h"
@@ -37,9 +38,9 @@ void scalar_stages(cfloat* values, int log2_count, const stage_twiddles& tw) {
         cfloat& a = values[block + m];
         cfloat& b = values[block + m + half];
         const float tr = swr * b.real() - swi * b.imag();
-        const float ti = swr * b.imag() + swi * b.real();
+        const float ti = ordered_sum(swr * b.imag(), swi * b.real());
         b = cfloat(a.real() - tr, a.imag() - ti);
-        a = cfloat(a.real() + tr, a.imag() + ti);
+        a = cfloat(ordered_sum(a.real(), tr), ordered_sum(a.imag(), ti));
       }
     }
   }
@@ -52,6 +53,9 @@ using stages_function = void (*)(cfloat*, int, const stage_twiddles&, int);
 struct vector_width {
   stages_function stages;
   tile_work (*tile_stages)(const stage_twiddles&, int) = nullptr;
+  // The whole transform of the sizes from scratch_log2_minimum to
+  // scratch_log2_maximum, through a copy; if any.
+  void (*through_scratch)(cfloat*, int, const stage_twiddles&) = nullptr;
 };
 
 int log2_of(int count) { return std::bit_width(static_cast<unsigned>(count)) - 1; }
@@ -79,12 +83,18 @@ void reorder_and_transform(cfloat* values, int count, int sign, vector_width wid
 void four1_in_place(cfloat* values, int count, int sign, vector_width width) {
   if (count < 2) return;
   const int log2_count = log2_of(count);
+  if (width.through_scratch && log2_count >= scratch_log2_minimum && log2_count <= scratch_log2_maximum) {
+    width.through_scratch(values, log2_count, twiddles_for(log2_count, sign));
+    return;
+  }
   reorder_and_transform(values, count, sign, width,
                         [&](tile_work work) { bit_reverse(values, log2_count, work); });
 }
 
+constexpr vector_width avx512_width{four1_stages_avx512, four1_tile_stages_avx512, four1_avx512_through_scratch};
+
 vector_width widest() {
-  if (has_avx512()) return {four1_stages_avx512, four1_tile_stages_avx512};
+  if (has_avx512()) return avx512_width;
   return {has_avx() ? four1_stages_avx : four1_stages_sse2};
 }
 
@@ -106,5 +116,7 @@ void four1_of_real(const float* trace, cfloat* work, int count, int sign) {
 void four1_sse2(cfloat* values, int count, int sign) { four1_in_place(values, count, sign, {four1_stages_sse2}); }
 
 void four1_avx(cfloat* values, int count, int sign) { four1_in_place(values, count, sign, {four1_stages_avx}); }
+
+void four1_avx512(cfloat* values, int count, int sign) { four1_in_place(values, count, sign, avx512_width); }
 
 }  // namespace specaid

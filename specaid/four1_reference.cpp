@@ -3,6 +3,8 @@
 #include <cmath>
 #include <utility>
 
+#include "specaid/detail/ordered_sum.h"
+
 namespace specaid {
 
 namespace {
@@ -40,9 +42,9 @@ void four1_reference(cfloat* values, int count, int sign) {
       for (int i = m; i < count; i += block) {
         const int j = i + half;
         const float tr = swr * values[j].real() - swi * values[j].imag();
-        const float ti = swr * values[j].imag() + swi * values[j].real();
+        const float ti = ordered_sum(swr * values[j].imag(), swi * values[j].real());
         values[j] = cfloat(values[i].real() - tr, values[i].imag() - ti);
-        values[i] = cfloat(values[i].real() + tr, values[i].imag() + ti);
+        values[i] = cfloat(ordered_sum(values[i].real(), tr), ordered_sum(values[i].imag(), ti));
       }
       const double previous_wr = wr;
       wr = wr + wr * wpr - wi * wpi;

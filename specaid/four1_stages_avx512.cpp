@@ -22,7 +22,12 @@ struct avx512_ops {
   static vec load(const cfloat* p) { return _mm512_loadu_ps(reinterpret_cast<const float*>(p)); }
   static vec load(const float* p) { return _mm512_loadu_ps(p); }
   static void store(cfloat* p, vec v) { _mm512_storeu_ps(reinterpret_cast<float*>(p), v); }
-  static vec add(vec a, vec b) { return _mm512_add_ps(a, b); }
+  // a + b, a first, as ordered_sum.
+  static vec add(vec a, vec b) {
+    vec sum;
+    asm("vaddps %2, %1, %0" : "=v"(sum) : "v"(a), "v"(b));
+    return sum;
+  }
   static vec sub(vec a, vec b) { return _mm512_sub_ps(a, b); }
   static vec mul(vec a, vec b) { return _mm512_mul_ps(a, b); }
   static vec dup_real(vec w) { return _mm512_moveldup_ps(w); }
@@ -105,28 +110,36 @@ struct avx512_ops {
 // go to j + 2^s, which is row a + 2^(3 - s), under the factor w_m,
 // m = j mod 2^s, the same for the whole row.
 // Rows read from `rows` (row a at rows + a row_stride), written to `tile`.
+constexpr int reversed_row[reversal_tile] = {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15};
+
+using tile_columns = avx512_ops::vec[reversal_tile];
+
+// Eight columns of a tile's rows, from `rows` (row a at rows + a
+// row_stride), through stages 0 to 3 in registers.
+inline void first_stages_of_columns(tile_columns& row, const cfloat* rows, int row_stride, const stage_twiddles& tw) {
+  using passes = butterfly_passes<avx512_ops>;
+  static_assert(tile_stages == repeated_stages);
+#pragma GCC unroll 16
+  for (int a = 0; a < reversal_tile; ++a) row[a] = avx512_ops::load(rows + a * row_stride);
+#pragma GCC unroll 4
+  for (int s = 0; s < tile_stages; ++s) {
+    const int apart = 8 >> s;
+#pragma GCC unroll 16
+    for (int a = 0; a < reversal_tile; ++a) {
+      if (a & apart) continue;
+      const int m = reversed_row[a] & ((1 << s) - 1);
+      const float* w = tw.repeated + 32 * ((1 << s) - 1 + m);
+      passes::butterfly(row[a], row[a + apart], passes::factor{_mm512_loadu_ps(w), _mm512_loadu_ps(w + 16)});
+    }
+  }
+}
+
 void first_stages_of_rows(reversal_tile_values& tile, const cfloat* rows, int row_stride,
                           const stage_twiddles& tw) {
-  using passes = butterfly_passes<avx512_ops>;
-  using vec = avx512_ops::vec;
-  static_assert(tile_stages == repeated_stages);
-  constexpr int reversed_row[reversal_tile] = {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15};
   // Half the columns at a time: the sixteen rows then fit in registers.
   for (int c = 0; c < reversal_tile; c += avx512_ops::lanes) {
-    vec row[reversal_tile];
-#pragma GCC unroll 16
-    for (int a = 0; a < reversal_tile; ++a) row[a] = avx512_ops::load(rows + a * row_stride + c);
-#pragma GCC unroll 4
-    for (int s = 0; s < tile_stages; ++s) {
-      const int apart = 8 >> s;
-#pragma GCC unroll 16
-      for (int a = 0; a < reversal_tile; ++a) {
-        if (a & apart) continue;
-        const int m = reversed_row[a] & ((1 << s) - 1);
-        const float* w = tw.repeated + 32 * ((1 << s) - 1 + m);
-        passes::butterfly(row[a], row[a + apart], passes::factor{_mm512_loadu_ps(w), _mm512_loadu_ps(w + 16)});
-      }
-    }
+    tile_columns row;
+    first_stages_of_columns(row, rows + c, row_stride, tw);
 #pragma GCC unroll 16
     for (int a = 0; a < reversal_tile; ++a) avx512_ops::store(&tile[a][c], row[a]);
   }
@@ -164,16 +177,45 @@ void transpose(avx512_ops::vec (&v)[8]) {
   }
 }
 
+// Columns c .. c + 7 of a tile, held in registers, written to their places
+// in bit-reversed order: tile[a][c] to first_row[rev(c) row_stride + rev(a)].
+inline void store_columns_reversed(const tile_columns& row, int c, cfloat* first_row, int row_stride) {
+#pragma GCC unroll 2
+  for (int j = 0; j < reversal_tile; j += 8) {
+    avx512_ops::vec v[8];
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i) v[i] = row[reversed_row[j + i]];
+    transpose(v);
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i) avx512_ops::store(first_row + reversed_row[c + i] * row_stride + j, v[i]);
+  }
+}
+
 void store_tile_reversed(const reversal_tile_values& tile, cfloat* first_row, int row_stride) {
-  constexpr int reversed[reversal_tile] = {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15};
-  for (int c = 0; c < reversal_tile; c += 8) {
-    for (int j = 0; j < reversal_tile; j += 8) {
-      avx512_ops::vec v[8];
-#pragma GCC unroll 8
-      for (int i = 0; i < 8; ++i) v[i] = avx512_ops::load(&tile[reversed[j + i]][c]);
-      transpose(v);
-#pragma GCC unroll 8
-      for (int i = 0; i < 8; ++i) avx512_ops::store(first_row + reversed[c + i] * row_stride + j, v[i]);
+  for (int c = 0; c < reversal_tile; c += avx512_ops::lanes) {
+    tile_columns row;
+#pragma GCC unroll 16
+    for (int a = 0; a < reversal_tile; ++a) row[a] = avx512_ops::load(&tile[a][c]);
+    store_columns_reversed(row, c, first_row, row_stride);
+  }
+}
+
+// The bit reversal of `values` into `to` with stages 0 to 3 done on the
+// way, tile by tile as bit_reverse lays them out: written elsewhere, each
+// tile goes from registers straight to its place, with no tile to trade
+// places with.
+void reverse_into_with_first_stages(const cfloat* values, cfloat* to, int log2_count, const stage_twiddles& tw) {
+  constexpr int tile_log2 = 4;
+  static_assert(1 << tile_log2 == reversal_tile);
+  const int row_stride = 1 << (log2_count - tile_log2);
+  const int middle_bits = log2_count - 2 * tile_log2;
+  for (int middle = 0; middle < (1 << middle_bits); ++middle) {
+    const cfloat* rows = values + (middle << tile_log2);
+    cfloat* first_row = to + (reversed(middle, middle_bits) << tile_log2);
+    for (int c = 0; c < reversal_tile; c += avx512_ops::lanes) {
+      tile_columns row;
+      first_stages_of_columns(row, rows + c, row_stride, tw);
+      store_columns_reversed(row, c, first_row, row_stride);
     }
   }
 }
@@ -191,6 +233,14 @@ tile_work four1_tile_stages_avx512(const stage_twiddles& tw, int log2_count) {
 
 void four1_stages_avx512(cfloat* values, int log2_count, const stage_twiddles& tw, int done) {
   butterfly_passes<avx512_ops>::transform(values, log2_count, tw, done);
+}
+
+void four1_avx512_through_scratch(cfloat* values, int log2_count, const stage_twiddles& tw) {
+  // Raw storage: an array of cfloat would be cleared on every call.
+  alignas(64) unsigned char storage[sizeof(cfloat) << scratch_log2_maximum];
+  cfloat* scratch = reinterpret_cast<cfloat*>(storage);
+  reverse_into_with_first_stages(values, scratch, log2_count, tw);
+  butterfly_passes<avx512_ops>::transform(values, log2_count, tw, tile_stages, scratch);
 }
 
 }  // namespace specaid

@@ -4,6 +4,7 @@
 
 #include "specaid/detail/butterfly_passes.h"
 #include "specaid/detail/four1_stages.h"
+#include "specaid/detail/ordered_sum.h"
 
 namespace specaid {
 
@@ -16,7 +17,7 @@ struct sse2_ops {
   static vec load(const cfloat* p) { return _mm_loadu_ps(reinterpret_cast<const float*>(p)); }
   static vec load(const float* p) { return _mm_loadu_ps(p); }
   static void store(cfloat* p, vec v) { _mm_storeu_ps(reinterpret_cast<float*>(p), v); }
-  static vec add(vec a, vec b) { return _mm_add_ps(a, b); }
+  static vec add(vec a, vec b) { return ordered_sum(a, b); }
   static vec sub(vec a, vec b) { return _mm_sub_ps(a, b); }
   static vec mul(vec a, vec b) { return _mm_mul_ps(a, b); }
   static vec dup_real(vec w) { return _mm_shuffle_ps(w, w, _MM_SHUFFLE(2, 2, 0, 0)); }

@@ -2,6 +2,7 @@
 
 #include "specaid/detail/bit_reversal.h"
 #include "specaid/detail/four1_stages.h"
+#include "specaid/detail/ordered_sum.h"
 #include "specaid/detail/processor_features.h"
 #include "specaid/detail/twiddle_tables.h"
 #include "specaid/detail/unstored_last_stage.h"
@@ -36,11 +37,11 @@ void last_stage(cfloat* values, int half, int sign, int stage) {
       const float ar = x[2 * m], ai = x[2 * m + 1];
       const float br = x[2 * (m + half)], bi = x[2 * (m + half) + 1];
       const float tr = swr * br - swi * bi;
-      const float ti = swr * bi + swi * br;
+      const float ti = ordered_sum(swr * bi, swi * br);
       x[2 * (m + half)] = ar - tr;
       x[2 * (m + half) + 1] = ai - ti;
-      x[2 * m] = ar + tr;
-      x[2 * m + 1] = ai + ti;
+      x[2 * m] = ordered_sum(ar, tr);
+      x[2 * m + 1] = ordered_sum(ai, ti);
     }
   }
 }

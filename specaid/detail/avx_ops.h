@@ -22,7 +22,12 @@ struct avx_ops {
   static vec load(const cfloat* p) { return _mm256_loadu_ps(reinterpret_cast<const float*>(p)); }
   static vec load(const float* p) { return _mm256_loadu_ps(p); }
   static void store(cfloat* p, vec v) { _mm256_storeu_ps(reinterpret_cast<float*>(p), v); }
-  static vec add(vec a, vec b) { return _mm256_add_ps(a, b); }
+  // a + b, a first, as ordered_sum.
+  static vec add(vec a, vec b) {
+    vec sum;
+    asm("vaddps %2, %1, %0" : "=x"(sum) : "x"(a), "x"(b));
+    return sum;
+  }
   static vec sub(vec a, vec b) { return _mm256_sub_ps(a, b); }
   static vec mul(vec a, vec b) { return _mm256_mul_ps(a, b); }
   static vec dup_real(vec w) { return _mm256_moveldup_ps(w); }

@@ -30,6 +30,9 @@ struct tile_work {
   void (*store_reversed)(const reversal_tile_values& tile, cfloat* first_row, int row_stride) = nullptr;
 };
 
+// rev(i): the `bits` low bits of i in reverse order.
+int reversed(int i, int bits);
+
 // In place: values i and rev(i) trade places.
 void bit_reverse(cfloat* values, int log2_count, tile_work work = {});
 // to[rev(i)] = (from[i], 0): a real trace as complex values, reordered on

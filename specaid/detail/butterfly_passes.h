@@ -143,12 +143,14 @@ struct butterfly_passes {
   // through them in registers. At level l value k meets value k + 2^l
   // (bit l of k clear) under the factor w_(m + (k mod 2^l) q) of stage
   // s + l, kept at w[2^l - 1 + k mod 2^l].
+  // The values are read from `from` (p itself, or the same place in
+  // another array) and written to p.
   template <int levels>
-  static inline void radix_step(cfloat* p, int q, const factor* w) {
+  static inline void radix_step(const cfloat* from, cfloat* p, int q, const factor* w) {
     constexpr int rows = 1 << levels;
     vec x[rows];
 #pragma GCC unroll 16
-    for (int k = 0; k < rows; ++k) x[k] = V::load(p + k * q);
+    for (int k = 0; k < rows; ++k) x[k] = V::load(from + k * q);
 #pragma GCC unroll 4
     for (int l = 0; l < levels; ++l) {
       const int span = 1 << l;
@@ -160,8 +162,10 @@ struct butterfly_passes {
     for (int k = 0; k < rows; ++k) V::store(p + k * q, x[k]);
   }
 
+  // `from` holds the values going in (x itself, or an array of the same
+  // length); the results go to x.
   template <int levels>
-  static void radix_stages(cfloat* x, int count, int s, const stage_twiddles& tw) {
+  static void radix_stages(cfloat* x, int count, int s, const stage_twiddles& tw, const cfloat* from) {
     const int q = 1 << s;
     factor w[(1 << levels) - 1];
     for (int m = 0; m < q; m += lanes) {
@@ -169,18 +173,24 @@ struct butterfly_passes {
         const spread_source source(tw, s + l);
         for (int j = 0; j < (1 << l); ++j) w[(1 << l) - 1 + j] = source.at(m + j * q);
       }
-      for (int block = 0; block < count; block += (q << levels)) radix_step<levels>(x + block + m, q, w);
+      for (int block = 0; block < count; block += (q << levels))
+        radix_step<levels>(from + block + m, x + block + m, q, w);
     }
   }
 
   // All stages of a block small enough to stay in the first-level cache,
-  // from stage `done` on (0: all of them).
-  static void leaf(cfloat* x, int log2_count, const stage_twiddles& tw, int done) {
+  // from stage `done` on (0: all of them). The values after the stages
+  // done are in `from`: x itself, or, for a block that has three stages
+  // per sweep left, an array of the same length read by the first sweep.
+  static void leaf(cfloat* x, int log2_count, const stage_twiddles& tw, int done, const cfloat* from) {
     const int count = 1 << log2_count;
     int s = done > 0 ? done : V::first_stages(tw, x, count);
     // Four stages per sweep measured slower than three: sixteen values a
     // power of two apart crowd the same cache sets.
-    for (; s + 3 <= log2_count && s + 3 <= spread_stages; s += 3) radix_stages<3>(x, count, s, tw);
+    for (; s + 3 <= log2_count && s + 3 <= spread_stages; s += 3) {
+      radix_stages<3>(x, count, s, tw, from);
+      from = x;
+    }
     for (; s + 1 < log2_count; s += 2) radix4_stages(x, count, s, tw);
     if (s < log2_count) radix2_stage(x, count, s, tw);
   }
@@ -188,22 +198,27 @@ struct butterfly_passes {
   // Depth first: the sub-transforms of a block are finished before the
   // stages that combine them, so each sweep above the leaves covers one
   // block while it is still in cache.
-  static void transform(cfloat* x, int log2_count, const stage_twiddles& tw, int done) {
+  // `from` as for `leaf`.
+  static void transform(cfloat* x, int log2_count, const stage_twiddles& tw, int done, const cfloat* from) {
     if (log2_count <= leaf_log2) {
-      leaf(x, log2_count, tw, done);
+      leaf(x, log2_count, tw, done, from);
       return;
     }
     const int count = 1 << log2_count;
     if (log2_count - leaf_log2 >= 2) {
       const int quarter = count / 4;
-      for (int k = 0; k < 4; ++k) transform(x + k * quarter, log2_count - 2, tw, done);
+      for (int k = 0; k < 4; ++k) transform(x + k * quarter, log2_count - 2, tw, done, from + k * quarter);
       radix4_stages(x, count, log2_count - 2, tw);
     } else {
       const int half = count / 2;
-      transform(x, log2_count - 1, tw, done);
-      transform(x + half, log2_count - 1, tw, done);
+      transform(x, log2_count - 1, tw, done, from);
+      transform(x + half, log2_count - 1, tw, done, from + half);
       radix2_stage(x, count, log2_count - 1, tw);
     }
+  }
+
+  static void transform(cfloat* x, int log2_count, const stage_twiddles& tw, int done) {
+    transform(x, log2_count, tw, done, x);
   }
 };
 

@@ -1,10 +1,14 @@
 // The fast transform against the reference routine, bit for bit: every
 // power of two from 1 to 2^24, both signs, in every vector width the
-// processor has. Through zeros only their signs
-// travel, and those depend on every operation of every butterfly, the
-// trivial factor w_0 = (1, +0) included, so zeros are among the inputs.
+// processor has (the 512-bit one has its own path from 2^10 to 2^13).
+// Through zeros only their signs travel, and those depend on every
+// operation of every butterfly, the trivial factor w_0 = (1, +0)
+// included, so zeros are among the inputs; through NaNs their signs and
+// payloads travel, and those depend on the order of the operands of every
+// sum, so NaNs are too.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -39,6 +43,30 @@ std::vector<cfloat> random_values(int count, unsigned seed, int zero_odds) {
   return values;
 }
 
+// Random values with zeros, and in some parts NaNs of both signs with
+// their own payloads and infinities of both signs. Where a NaN meets a
+// NaN in a sum, the processor passes on the first operand's, so the signs
+// and payloads that come out follow the order of the operands of every
+// addition; an infinity times a zero factor or an infinity less an
+// infinity makes the processor's own NaN.
+std::vector<cfloat> with_nans_and_infinities(int count, unsigned seed) {
+  std::vector<cfloat> values = random_values(count, seed, 8);
+  std::mt19937 gen(seed + 1);
+  std::uniform_int_distribution<int> position(0, 2 * count - 1);
+  float* parts = reinterpret_cast<float*>(values.data());
+  const float inf = std::numeric_limits<float>::infinity();
+  const std::uint32_t nans[] = {0x7fc00001u, 0xffc00002u, 0x7fa00003u, 0xffe00004u};
+  const int specials = count < 4 ? 1 : 6;
+  for (int k = 0; k < specials; ++k) {
+    std::uint32_t bits = nans[k % 4];
+    float nan;
+    std::memcpy(&nan, &bits, sizeof nan);
+    parts[position(gen)] = nan;
+    if (k % 2 == 0) parts[position(gen)] = k % 4 == 0 ? inf : -inf;
+  }
+  return values;
+}
+
 class Four1Identity : public testing::TestWithParam<int> {};
 
 struct named_input {
@@ -48,14 +76,16 @@ struct named_input {
 
 // Random values with some zeros; the constant (-0, +0), whose sums at the
 // start of every block keep a negative zero that only the exact treatment
-// of w_0 = (1, +0) preserves; and, up to 2^17 (every code path, kept
+// of w_0 = (1, +0) preserves; NaNs and infinities among random values;
+// and, up to 2^17 (every code path, kept
 // quick under the sanitizers), signed zeros alone.
 std::vector<named_input> inputs(int log2_count) {
   const int count = 1 << log2_count;
   const unsigned seed = 1000u + static_cast<unsigned>(log2_count);
   std::vector<named_input> all = {
       {"random with zeros", random_values(count, seed, 8)},
-      {"(-0, +0)", std::vector<cfloat>(static_cast<std::size_t>(count), cfloat(-0.0f, 0.0f))}};
+      {"(-0, +0)", std::vector<cfloat>(static_cast<std::size_t>(count), cfloat(-0.0f, 0.0f))},
+      {"NaNs and infinities", with_nans_and_infinities(count, seed)}};
   if (log2_count <= 17) all.push_back({"signed zeros", random_values(count, seed, 1)});
   return all;
 }
@@ -73,6 +103,8 @@ TEST_P(Four1Identity, FastEqualsReferenceBitForBit) {
       specaid::four1_sse2(narrow.data(), count, sign);
       std::vector<cfloat> middle = input.values;
       if (specaid::has_avx()) specaid::four1_avx(middle.data(), count, sign);
+      std::vector<cfloat> wide = input.values;
+      if (specaid::has_avx512()) specaid::four1_avx512(wide.data(), count, sign);
       std::vector<cfloat> unstored = input.values;
       specaid::four1_without_last_table(unstored.data(), count, sign);
       const std::size_t bytes = sizeof(cfloat) * reference.size();
@@ -81,6 +113,9 @@ TEST_P(Four1Identity, FastEqualsReferenceBitForBit) {
       EXPECT_EQ(std::memcmp(narrow.data(), reference.data(), bytes), 0) << "128-bit vectors";
       if (specaid::has_avx()) {
         EXPECT_EQ(std::memcmp(middle.data(), reference.data(), bytes), 0) << "256-bit vectors";
+      }
+      if (specaid::has_avx512()) {
+        EXPECT_EQ(std::memcmp(wide.data(), reference.data(), bytes), 0) << "512-bit vectors";
       }
     }
   }
@@ -116,6 +151,10 @@ TEST_P(Four1IdentityLarge, FastEqualsReferenceBitForBit) {
     fast = input;
     specaid::four1_avx(fast.data(), count, sign);
     EXPECT_EQ(std::memcmp(fast.data(), reference.data(), bytes), 0) << "256-bit vectors";
+    if (!specaid::has_avx512()) continue;
+    fast = input;
+    specaid::four1_avx512(fast.data(), count, sign);
+    EXPECT_EQ(std::memcmp(fast.data(), reference.data(), bytes), 0) << "512-bit vectors";
   }
 }
 
