@@ -56,11 +56,6 @@ std::string format_spectrum(const std::vector<double>& f, const std::vector<std:
   return format_lines(f, 3, [&](std::string& out, std::size_t k) { append_spectrum_columns(out, h[k]); });
 }
 
-void append_spectrum_lines(std::string& out, const std::vector<double>& f,
-                           const std::vector<std::complex<double>>& h, std::size_t first, std::size_t last) {
-  append_lines(out, f, first, last, 3, [&](std::string& o, std::size_t k) { append_spectrum_columns(o, h[k]); });
-}
-
 char* write_spectrum_lines(char* at, std::span<const double> f, std::span<const std::complex<double>> h) {
   for (std::size_t k = 0; k < f.size(); ++k) {
     at = write_number_text(at, f[k]);

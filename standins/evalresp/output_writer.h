@@ -22,9 +22,6 @@ std::string format_number(double value);
 
 // One line per frequency: "frequency real imaginary".
 std::string format_spectrum(const std::vector<double>& f, const std::vector<std::complex<double>>& h);
-// Its lines for the frequencies first .. last - 1, appended to out.
-void append_spectrum_lines(std::string& out, const std::vector<double>& f,
-                           const std::vector<std::complex<double>>& h, std::size_t first, std::size_t last);
 // The longest line of the spectrum.
 constexpr std::size_t spectrum_line_bound = 3 * number_text_bound + 3;
 // The same lines for the frequencies f and values h written at `at`, which
