@@ -132,16 +132,16 @@ std::string unreliable_edges_warning() {
 
 std::string unreliable_edges_words() { return std::string(not_well_behaved) + " " + std::string(not_reliable); }
 
-void filtering_explanation(bool full) {
-  if (full)
+int filtering_option() {
+  if (information == 1)
     say_lines(long_explanation);
   else
     say_lines(short_explanation);
+  return ask_option();
 }
 
 void getedges(int nhalf, const cfloat* r, int& option, int edges[4]) {
-  filtering_explanation(information == 1);
-  option = ask_option();
+  option = filtering_option();
   const int warnings = automatic_edges(nhalf, r, edges);
   for (int i = 0; i < warnings; ++i) specaid::prerr();
 }

@@ -27,8 +27,10 @@ inline constexpr int automatic_band_option = 1;
 // band suspect failed (each is one warning of prerr).
 int automatic_edges(int nhalf, const cfloat* r, int edges[4]);
 
-// The dialogue's words on the two ways of choosing the band, long or short.
-void filtering_explanation(bool full);
+// The dialogue's question of the filtering mode: its words on the two ways
+// of choosing the band (long with information 1, short otherwise), then
+// "give option: " until 2 or 3 is typed.
+int filtering_option();
 
 // The dialogue: asks the filtering mode (2 interactive, 3 typed) and finds
 // the automatic band, warning (prerr) when it is suspect.

@@ -157,15 +157,7 @@ class dialogue_questions final : public correction_questions {
     }
   }
 
-  int band_option() override {
-    filtering_explanation(information == 1);
-    for (;;) {
-      freeform::prompt("give option: ");
-      const int option = freeform::ask_int("option");
-      if (option == 2 || option == 3) return option;
-      specaid::wrerr();
-    }
-  }
+  int band_option() override { return filtering_option(); }
 
   std::array<float, 4> choose_band(int option, float df, int nhalf, int edges[4]) override {
     std::array<float, 4> T{};
