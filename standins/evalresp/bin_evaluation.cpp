@@ -1,7 +1,9 @@
 #include "standins/evalresp/bin_evaluation.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "freeform/grammar.h"
@@ -16,20 +18,53 @@ namespace standins::evalresp {
 
 namespace {
 
-// A 9-significant-digit text lies within 5e-9 of the value, relative; this
-// bound is twice that.
-constexpr double text_error_bound = 1e-8;
+// The exact powers of ten a double holds, and the doubles nearest to their
+// reciprocals.
+constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr double tenths_powers[] = {1e0,   1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,  1e-8,  1e-9,  1e-10, 1e-11,
+                                    1e-12, 1e-13, 1e-14, 1e-15, 1e-16, 1e-17, 1e-18, 1e-19, 1e-20, 1e-21, 1e-22};
+constexpr int largest_exact_power = 22;
 
-// The float nearest to value is also the one its text reads back as when
-// the text cannot reach either midpoint to the neighbouring floats.
-bool nearest_float_is_safe(double value, float nearest) {
+// |value| times 10^p, p of either sign within the table: two roundings at
+// most, a few units of 2^-23 near 10^9.
+double scaled_by_power_of_ten(double magnitude, int p) {
+  return p >= 0 ? magnitude * exact_powers_of_ten[p] : magnitude * tenths_powers[-p];
+}
+
+// The float the text reads back as, found without the text: the text is
+// m 10^q with m the value's nine leading digits rounded (10^8 <= m < 10^9),
+// and the double nearest to m 10^q (one multiplication or division by an
+// exact power) rounds to the same float as m 10^q itself unless that double
+// is a midpoint between two floats. Declines (false) where the digits or
+// that float cannot be told so: a value near a decimal halfway point or
+// outside the exact powers of ten, a result that is not a normal float, a
+// double on a midpoint.
+bool float_of_text_without_text(double value, float& rounded) {
+  const double magnitude = std::abs(value);
+  if (!(magnitude >= 1e-14 && magnitude < 1e30)) return false;
+  // 2^(e2 - 1) <= magnitude < 2^e2; 78913 / 2^18 is log10(2) to 1e-6, so
+  // the decimal exponent below is at most one off, either way.
+  const int e2 = static_cast<int>((std::bit_cast<std::uint64_t>(magnitude) >> 52) & 0x7FF) - 1022;
+  int decimal_exponent = ((e2 - 1) * 78913) >> 18;
+  double digits = scaled_by_power_of_ten(magnitude, 8 - decimal_exponent);
+  if (digits >= 1e9) digits = scaled_by_power_of_ten(magnitude, 8 - ++decimal_exponent);
+  if (digits < 1e8) digits = scaled_by_power_of_ten(magnitude, 8 - --decimal_exponent);
+  if (!(digits >= 1e8 && digits < 1e9)) return false;
+  const auto whole = static_cast<std::int64_t>(digits);
+  const double fraction = digits - static_cast<double>(whole);
+  if (std::abs(fraction - 0.5) < 1e-5) return false;
+  const double m = static_cast<double>(fraction > 0.5 ? whole + 1 : whole);
+  const int q = decimal_exponent - 8;
+  if (q < -largest_exact_power || q > largest_exact_power) return false;
+  const double nearest_double = q >= 0 ? m * exact_powers_of_ten[q] : m / exact_powers_of_ten[-q];
+  const float nearest = static_cast<float>(nearest_double);
   if (!std::isnormal(nearest) || std::abs(nearest) == std::numeric_limits<float>::max()) return false;
-  const double below = std::nextafter(nearest, -std::numeric_limits<float>::infinity());
-  const double above = std::nextafter(nearest, std::numeric_limits<float>::infinity());
-  const double low_midpoint = (static_cast<double>(nearest) + below) / 2.0;
-  const double high_midpoint = (static_cast<double>(nearest) + above) / 2.0;
-  const double reach = std::abs(value) * text_error_bound;
-  return value - reach > low_midpoint && value + reach < high_midpoint;
+  // A float midpoint, as a double of a normal float's range: the float's 24
+  // bits, then a one, then zeros.
+  if ((std::bit_cast<std::uint64_t>(nearest_double) & 0x1FFFFFFFull) == 0x10000000ull) return false;
+  rounded = value < 0 ? -nearest : nearest;
+  return true;
 }
 
 float part_at(double value, double frequency, const std::string& file) {
@@ -74,11 +109,7 @@ std::vector<std::string> warnings_of(const found_response& response, std::vector
 }  // namespace
 
 bool rounded_as_text(double value, float& rounded) {
-  const float nearest = static_cast<float>(value);
-  if (nearest_float_is_safe(value, nearest)) {
-    rounded = nearest;
-    return true;
-  }
+  if (float_of_text_without_text(value, rounded)) return true;
   std::string text;
   append_number_text(text, value);
   return freeform::parse_reals(text, &rounded, 1) && std::isfinite(rounded);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <numbers>
 #include <span>
 #include <string>
@@ -34,21 +35,34 @@ double input_rate(const stage& s) {
 }
 
 // The frequencies evaluated together: their Horner chains are independent,
-// so the processor overlaps them.
-constexpr std::size_t lanes = 4;
+// so the processor overlaps them, several to a vector register.
+constexpr std::size_t lanes = 16;
+// Eight lanes, each with the arithmetic of one double.
+using eight_doubles = double __attribute__((vector_size(8 * sizeof(double))));
+constexpr std::size_t vectors = lanes / 8;
 
-// For each lane j, sum_k b_k w_j^k with w_j = c[j] + i s[j], by Horner's rule.
+// For each lane j, sum_k b_k w_j^k with w_j = c[j] + i s[j], by Horner's
+// rule; the same operations in each lane whatever the vector width, so the
+// widest the processor has is taken.
+__attribute__((target_clones("avx512f", "avx2", "default")))
 void polynomials(const std::vector<double>& b, const double* c, const double* s, cplx* out) {
-  double re[lanes], im[lanes];
-  for (std::size_t j = 0; j < lanes; ++j) re[j] = b.back(), im[j] = 0.0;
+  eight_doubles re[vectors], im[vectors], cv[vectors], sv[vectors];
+  for (std::size_t v = 0; v < vectors; ++v) {
+    std::memcpy(&cv[v], c + 8 * v, sizeof cv[v]);
+    std::memcpy(&sv[v], s + 8 * v, sizeof sv[v]);
+    re[v] = eight_doubles{} + b.back();
+    im[v] = eight_doubles{};
+  }
   for (std::size_t k = b.size() - 1; k-- > 0;) {
-    for (std::size_t j = 0; j < lanes; ++j) {
-      const double next_re = re[j] * c[j] - im[j] * s[j] + b[k];
-      im[j] = re[j] * s[j] + im[j] * c[j];
-      re[j] = next_re;
+    const double bk = b[k];
+    for (std::size_t v = 0; v < vectors; ++v) {
+      const eight_doubles next_re = re[v] * cv[v] - im[v] * sv[v] + bk;
+      im[v] = re[v] * sv[v] + im[v] * cv[v];
+      re[v] = next_re;
     }
   }
-  for (std::size_t j = 0; j < lanes; ++j) out[j] = cplx(re[j], im[j]);
+  for (std::size_t v = 0; v < vectors; ++v)
+    for (std::size_t j = 0; j < 8; ++j) out[8 * v + j] = cplx(re[v][j], im[v][j]);
 }
 
 // Calls visit(k, theta_k, value_k) for every frequency, value_k being the

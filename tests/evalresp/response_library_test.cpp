@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <numbers>
+#include <random>
 
 #include "freeform/grammar.h"
 #include "standins/evalresp/bin_evaluation.h"
@@ -360,6 +361,62 @@ TEST(BinsEvaluation, RoundingAsTextNearFloatMidpoints) {
   }
   float ignored;
   EXPECT_FALSE(rounded_as_text(1e300, ignored));
+}
+
+// The float a value's 9-digit text reads back as, by the text itself.
+bool float_by_text(double v, float& read) {
+  return freeform::parse_reals(format_number(v), &read, 1) && std::isfinite(read);
+}
+
+// Values that land on or beside the points where either rounding turns:
+// float midpoints, decimal halfway points of the ninth digit, powers of ten
+// and two, the ends of the float range; and a spread over every exponent.
+std::vector<double> rounding_edge_values() {
+  std::vector<double> values;
+  auto with_neighbours = [&](double v) {
+    for (double x : {v, std::nextafter(v, 0.0), std::nextafter(v, 2 * v + 1), -v}) values.push_back(x);
+  };
+  std::mt19937_64 random(20261226);
+  std::uniform_real_distribution<double> exponent(-47.0, 39.5);
+  std::uniform_int_distribution<std::uint32_t> float_bits(0x00000001u, 0x7F7FFFFEu);
+  std::uniform_int_distribution<long> nine_digits(100000000, 999999999);
+  std::uniform_int_distribution<int> decimal_exponent(-53, 30);
+  for (int i = 0; i < 200000; ++i) {
+    const double v = std::pow(10.0, exponent(random));
+    values.push_back(i % 2 ? v : -v);
+    const float f = std::bit_cast<float>(float_bits(random));
+    with_neighbours((static_cast<double>(f) + std::nextafter(f, INFINITY)) / 2.0);
+    const double halfway = (static_cast<double>(nine_digits(random)) + 0.5) * std::pow(10.0, decimal_exponent(random));
+    with_neighbours(halfway);
+    // The ninth digit's halfway point that straddles the float midpoint: the
+    // digit rounded either way gives a different float.
+    const long double midpoint = (static_cast<long double>(f) + std::nextafter(f, INFINITY)) / 2;
+    const int e = static_cast<int>(std::floor(std::log10(midpoint))) - 8;
+    const long double straddle = (std::floor(midpoint / std::pow(10.0L, e)) + 0.5L) * std::pow(10.0L, e);
+    double near = std::nextafter(static_cast<double>(straddle), 0.0);
+    for (int step = 0; step < 3; ++step) near = std::nextafter(near, 0.0);
+    for (int step = 0; step < 8; ++step, near = std::nextafter(near, INFINITY)) values.push_back(near);
+  }
+  for (int e = -46; e <= 39; ++e) with_neighbours(std::pow(10.0, e));
+  for (int e = -150; e <= 128; ++e) with_neighbours(std::ldexp(1.0, e));
+  for (double v : {0.0, 3.4028234663852886e38, 3.4028235677973366e38, 1.1754943508222875e-38, 1.401298464324817e-45,
+                   7.006492321624085e-46, 1e-14, 1e30})
+    with_neighbours(v);
+  return values;
+}
+
+TEST(BinsEvaluation, RoundingAsTextGivesTheFloatOfTheTextOnEveryEdgeAndExponent) {
+  std::size_t differing = 0;
+  for (double v : rounding_edge_values()) {
+    float by_text = 0.0f, rounded = 0.0f;
+    const bool readable = float_by_text(v, by_text);
+    const bool found = rounded_as_text(v, rounded);
+    EXPECT_EQ(found, readable) << format_number(v);
+    if (found && readable && std::bit_cast<std::uint32_t>(rounded) != std::bit_cast<std::uint32_t>(by_text) &&
+        ++differing <= 10)
+      ADD_FAILURE() << format_number(v) << " read " << by_text << " found " << rounded;
+  }
+  EXPECT_EQ(differing, 0u);
 }
 
 }  // namespace
