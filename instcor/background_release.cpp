@@ -8,8 +8,14 @@
 
 namespace instcor {
 
+// A program started while a file is held has a copy of its descriptor,
+// closed by its exec; were that the last one, the program would give the
+// file back before it could start. So the files are held until the
+// programs of this part have run, and given back while the rest of the run
+// leaves a processor idle.
 background_release::~background_release() {
-  for (std::thread& t : closers_) t.join();
+  release_.set_value();
+  for (std::thread& t : closers_) t.detach();
 }
 
 int background_release::remove(const std::string& path) {
@@ -26,7 +32,10 @@ int background_release::remove(const std::string& path) {
     ::close(fd);
   } else {
     try {
-      closers_.emplace_back([fd] { ::close(fd); });
+      closers_.emplace_back([fd, released = released_] {
+        released.wait();
+        ::close(fd);
+      });
     } catch (const std::system_error&) {
       ::close(fd);
     }
