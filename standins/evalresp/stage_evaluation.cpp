@@ -1,5 +1,7 @@
 #include "standins/evalresp/stage_evaluation.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -35,20 +37,59 @@ double input_rate(const stage& s) {
 
 // The frequencies evaluated together: their Horner chains are independent,
 // so the processor overlaps them.
-constexpr std::size_t lanes = 4;
+constexpr std::size_t lanes = 8;
+constexpr std::size_t sse_lanes = 4;
 
-// For each lane j, sum_k b_k w_j^k with w_j = c[j] + i s[j], by Horner's rule.
-void polynomials(const std::vector<double>& b, const double* c, const double* s, cplx* out) {
-  double re[lanes], im[lanes];
-  for (std::size_t j = 0; j < lanes; ++j) re[j] = b.back(), im[j] = 0.0;
+// For each lane j of sse_lanes, sum_k b_k w_j^k with w_j = c[j] + i s[j],
+// by Horner's rule.
+void sse_polynomials(const std::vector<double>& b, const double* c, const double* s, cplx* out) {
+  double re[sse_lanes], im[sse_lanes];
+  for (std::size_t j = 0; j < sse_lanes; ++j) re[j] = b.back(), im[j] = 0.0;
   for (std::size_t k = b.size() - 1; k-- > 0;) {
-    for (std::size_t j = 0; j < lanes; ++j) {
+    for (std::size_t j = 0; j < sse_lanes; ++j) {
       const double next_re = re[j] * c[j] - im[j] * s[j] + b[k];
       im[j] = re[j] * s[j] + im[j] * c[j];
       re[j] = next_re;
     }
   }
+  for (std::size_t j = 0; j < sse_lanes; ++j) out[j] = cplx(re[j], im[j]);
+}
+
+// The same for all lanes in 256-bit vectors, each lane taking the same
+// operations in the same order: twice the chains side by side, which
+// 128-bit registers cannot hold.
+__attribute__((target("avx"))) void avx_polynomials(const std::vector<double>& b, const double* c,
+                                                    const double* s, cplx* out) {
+  __m256d re_low = _mm256_set1_pd(b.back()), re_high = re_low;
+  __m256d im_low = _mm256_setzero_pd(), im_high = im_low;
+  const __m256d c_low = _mm256_loadu_pd(c), c_high = _mm256_loadu_pd(c + 4);
+  const __m256d s_low = _mm256_loadu_pd(s), s_high = _mm256_loadu_pd(s + 4);
+  for (std::size_t k = b.size() - 1; k-- > 0;) {
+    const __m256d bk = _mm256_set1_pd(b[k]);
+    const __m256d next_low = _mm256_add_pd(_mm256_sub_pd(_mm256_mul_pd(re_low, c_low), _mm256_mul_pd(im_low, s_low)), bk);
+    const __m256d next_high =
+        _mm256_add_pd(_mm256_sub_pd(_mm256_mul_pd(re_high, c_high), _mm256_mul_pd(im_high, s_high)), bk);
+    im_low = _mm256_add_pd(_mm256_mul_pd(re_low, s_low), _mm256_mul_pd(im_low, c_low));
+    im_high = _mm256_add_pd(_mm256_mul_pd(re_high, s_high), _mm256_mul_pd(im_high, c_high));
+    re_low = next_low;
+    re_high = next_high;
+  }
+  double re[lanes], im[lanes];
+  _mm256_storeu_pd(re, re_low);
+  _mm256_storeu_pd(re + 4, re_high);
+  _mm256_storeu_pd(im, im_low);
+  _mm256_storeu_pd(im + 4, im_high);
   for (std::size_t j = 0; j < lanes; ++j) out[j] = cplx(re[j], im[j]);
+}
+
+void polynomials(const std::vector<double>& b, const double* c, const double* s, cplx* out) {
+  static const bool with_avx = __builtin_cpu_supports("avx");
+  if (with_avx) {
+    avx_polynomials(b, c, s, out);
+    return;
+  }
+  for (std::size_t first = 0; first < lanes; first += sse_lanes)
+    sse_polynomials(b, c + first, s + first, out + first);
 }
 
 // Calls visit(k, theta_k, value_k) for every frequency, value_k being the
