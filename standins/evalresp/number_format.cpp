@@ -52,21 +52,18 @@ bool nine_digits(double value, decimal& out) {
   int k = estimate - (significant_digits - 1);
   if (-k - 1 < least_power || -k > greatest_power) return false;
   const double* power = powers_of_ten() + (-k - least_power);
-  const double by_estimate = value * power[0];
-  const double by_next = value * power[-1];
-  const bool over = by_estimate >= beyond_nine_digits;
-  // Chosen by mask: which of the two it is follows no pattern.
-  const std::uint64_t next_mask = 0 - static_cast<std::uint64_t>(over);
-  const double scaled = std::bit_cast<double>((std::bit_cast<std::uint64_t>(by_next) & next_mask) |
-                                              (std::bit_cast<std::uint64_t>(by_estimate) & ~next_mask));
+  const bool over = value * power[0] >= beyond_nine_digits;
+  const double scaled = value * power[-static_cast<int>(over)];
   k += over ? 1 : 0;
   if (scaled < smallest_nine_digits) return false;
-  // scaled < 2^30: truncation is the floor and the fraction is exact.
-  const auto whole = static_cast<std::uint32_t>(scaled);
-  const double fraction = scaled - whole;
+  // scaled < 2^30: adding 2^52 rounds it to the nearest whole number,
+  // which then fills the low bits; the rest is exact.
+  constexpr double whole_number_bias = 0x1p52;
+  const double biased = scaled + whole_number_bias;
+  const double off = scaled - (biased - whole_number_bias);
   constexpr double doubt = 0x1p-20;
-  if (fraction > 0.5 - doubt && fraction < 0.5 + doubt) return false;
-  std::uint32_t rounded = whole + (fraction > 0.5 ? 1 : 0);
+  if (std::fabs(off) > 0.5 - doubt) return false;
+  std::uint32_t rounded = static_cast<std::uint32_t>(std::bit_cast<std::uint64_t>(biased));
   int exponent = k + significant_digits - 1;
   if (rounded == 1'000'000'000) {
     rounded = 100'000'000;
