@@ -8,14 +8,15 @@
 
 namespace instcor {
 
-// A program started while a file is held has a copy of its descriptor,
-// closed by its exec; were that the last one, the program would give the
-// file back before it could start. So the files are held until the
-// programs of this part have run, and given back while the rest of the run
-// leaves a processor idle.
 background_release::~background_release() {
+  release();
+  for (std::thread& t : closers_) t.join();
+}
+
+void background_release::release() {
+  if (releasing_) return;
+  releasing_ = true;
   release_.set_value();
-  for (std::thread& t : closers_) t.detach();
 }
 
 int background_release::remove(const std::string& path) {

@@ -212,7 +212,10 @@ class route {
     const std::vector<std::string> evalresp = command_line();
     say(joined(evalresp));
     int status = 0;
-    const bool started = run_outside_program(evalresp, options(nullptr), &status);
+    program_options o = options(nullptr);
+    // Running, evalresp holds none of the removed files any more.
+    o.on_start = [this] { earlier_.release(); };
+    const bool started = run_outside_program(evalresp, o, &status);
     show_program_output();
     // evalresp has said why on the error stream; going on would bury that.
     const std::string resp(resp_.trimmed());
