@@ -66,7 +66,8 @@ __attribute__((target("avx"))) void avx_polynomials(const std::vector<double>& b
   const __m256d s_low = _mm256_loadu_pd(s), s_high = _mm256_loadu_pd(s + 4);
   for (std::size_t k = b.size() - 1; k-- > 0;) {
     const __m256d bk = _mm256_set1_pd(b[k]);
-    const __m256d next_low = _mm256_add_pd(_mm256_sub_pd(_mm256_mul_pd(re_low, c_low), _mm256_mul_pd(im_low, s_low)), bk);
+    const __m256d next_low =
+        _mm256_add_pd(_mm256_sub_pd(_mm256_mul_pd(re_low, c_low), _mm256_mul_pd(im_low, s_low)), bk);
     const __m256d next_high =
         _mm256_add_pd(_mm256_sub_pd(_mm256_mul_pd(re_high, c_high), _mm256_mul_pd(im_high, s_high)), bk);
     im_low = _mm256_add_pd(_mm256_mul_pd(re_low, s_low), _mm256_mul_pd(im_low, c_low));
