@@ -104,6 +104,24 @@ void BM_FormatNumbers(benchmark::State& state) {
 }
 BENCHMARK(BM_FormatNumbers)->Unit(benchmark::kMillisecond);
 
+// The same numbers written as the spectrum writer writes them, into a
+// buffer with room for all.
+void BM_WriteNumbers(benchmark::State& state) {
+  const std::vector<double> numbers = spectrum_numbers();
+  std::vector<char> text(numbers.size() * (standins::evalresp::number_text_bound + 1) +
+                         standins::evalresp::number_text_room);
+  for (auto _ : state) {
+    char* at = text.data();
+    for (double v : numbers) {
+      at = standins::evalresp::write_number_text(at, v);
+      *at++ = ' ';
+    }
+    benchmark::DoNotOptimize(at);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(numbers.size()));
+}
+BENCHMARK(BM_WriteNumbers)->Unit(benchmark::kMillisecond);
+
 // The parts of the spectrum as the text route gives them in single
 // precision: through the text for every number, and through the text only
 // near a midpoint between two floats.

@@ -9,7 +9,14 @@
 namespace instcor {
 
 background_release::~background_release() {
+  release();
   for (std::thread& t : closers_) t.join();
+}
+
+void background_release::release() {
+  if (releasing_) return;
+  releasing_ = true;
+  release_.set_value();
 }
 
 int background_release::remove(const std::string& path) {
@@ -26,7 +33,10 @@ int background_release::remove(const std::string& path) {
     ::close(fd);
   } else {
     try {
-      closers_.emplace_back([fd] { ::close(fd); });
+      closers_.emplace_back([fd, released = released_] {
+        released.wait();
+        ::close(fd);
+      });
     } catch (const std::system_error&) {
       ::close(fd);
     }

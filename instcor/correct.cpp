@@ -364,19 +364,36 @@ const char* dependent_unit(output_unit unit, bool nano) {
   }
 }
 
+struct sample_summary {
+  float low, high;
+  double sum;
+};
+
+// Out of line: inlined into the correction, its running values were kept
+// in memory, each sample waiting on the store of the one before.
+[[gnu::noinline]] sample_summary summary_of(std::span<const float> x) {
+  sample_summary s{x[0], x[0], 0.0};
+  for (float v : x) {
+    s.low = std::min(s.low, v);
+    s.high = std::max(s.high, v);
+    s.sum += v;
+  }
+  return s;
+}
+
 // DEPMIN, DEPMAX and DEPMEN of the samples written, not of the input's.
 void describe_samples(traceio::header& h, std::span<const float> x) {
   if (x.empty()) return;
-  float low = x[0], high = x[0];
-  double sum = 0.0;
-  for (float v : x) {
-    low = std::min(low, v);
-    high = std::max(high, v);
-    sum += v;
-  }
-  h.set_real(traceio::field::DEPMIN, low);
-  h.set_real(traceio::field::DEPMAX, high);
-  h.set_real(traceio::field::DEPMEN, static_cast<float>(sum / static_cast<double>(x.size())));
+  const sample_summary s = summary_of(x);
+  h.set_real(traceio::field::DEPMIN, s.low);
+  h.set_real(traceio::field::DEPMAX, s.high);
+  h.set_real(traceio::field::DEPMEN, static_cast<float>(s.sum / static_cast<double>(x.size())));
+}
+
+// The same out of line for the largest magnitude.
+[[gnu::noinline]] float peak_of(std::span<const float> x, float peak) {
+  for (float v : x) peak = std::max(peak, std::abs(v));
+  return peak;
 }
 
 // The output header: the input's, with the unit, the band marks and the
@@ -545,7 +562,7 @@ correction_outcome correction::run() {
   result.output.header = header_;
   a_.storage.resize(static_cast<std::size_t>(written_));
   result.output.samples = std::move(a_.storage);
-  for (float v : result.output.samples) result.peak = std::max(result.peak, std::abs(v));
+  result.peak = peak_of(result.output.samples, result.peak);
   if (direction_ == correction_direction::deconvolve)
     for (int i = 0; i < 4; ++i) result.band[static_cast<std::size_t>(i)] = T_[i];
   result.warnings = std::move(warnings_);

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -86,9 +88,18 @@ class route {
     const auto copy = response_spectrum_name("SPECTRE", resp_);
     if (auto removed = remove_earlier(spectrum); !removed.ok()) return removed.error();
     if (auto removed = remove_earlier(copy); !removed.ok()) return removed.error();
-    if (auto evaluated = evaluate(spectrum); !evaluated.ok()) return evaluated.error();
     response_values values;
-    values.r.resize(static_cast<std::size_t>(query_.bins));
+    const auto size_values = [&] { values.r.resize(static_cast<std::size_t>(query_.bins)); };
+    // The values' pages are touched while evalresp runs rather than after;
+    // where that fails, the resize below fails as it always has.
+    const auto meanwhile = [&] {
+      try {
+        size_values();
+      } catch (const std::exception&) {
+      }
+    };
+    if (auto evaluated = evaluate(spectrum, meanwhile); !evaluated.ok()) return evaluated.error();
+    size_values();
     // The copy is read as awk writes it.
     response_record_stream records(query_.bins, values.r.data());
     if (auto copied = copy_spectrum(spectrum, copy, records); !copied.ok()) return copied.error();
@@ -208,11 +219,18 @@ class route {
     return command;
   }
 
-  posixio::status evaluate(const freeform::fixed_text<70>& spectrum) {
+  // `meanwhile` is done while evalresp runs.
+  posixio::status evaluate(const freeform::fixed_text<70>& spectrum, const std::function<void()>& meanwhile) {
     const std::vector<std::string> evalresp = command_line();
     say(joined(evalresp));
     int status = 0;
-    const bool started = run_outside_program(evalresp, options(nullptr), &status);
+    program_options o = options(nullptr);
+    o.on_start = [&] {
+      // Running, evalresp holds none of the removed files any more.
+      earlier_.release();
+      meanwhile();
+    };
+    const bool started = run_outside_program(evalresp, o, &status);
     show_program_output();
     // evalresp has said why on the error stream; going on would bury that.
     const std::string resp(resp_.trimmed());

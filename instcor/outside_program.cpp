@@ -158,11 +158,13 @@ int wait_for(pid_t pid, child_registry* children) {
   return reaped ? exit_status_of(status) : -1;
 }
 
-bool start_and_wait(std::vector<char*>& argv, const child_plan& plan, child_registry* children, int& status) {
+bool start_and_wait(std::vector<char*>& argv, const child_plan& plan, child_registry* children,
+                    const std::function<void()>& on_start, int& status) {
   // What we have written must be on the terminal before the program writes.
   std::fflush(stdout);
   const pid_t pid = start_recorded(argv.data(), plan, children);
   if (pid < 0) return false;
+  if (on_start) on_start();
   status = wait_for(pid, children);
   return true;
 }
@@ -212,7 +214,8 @@ bool pass_on(int from, int to, const std::function<void(const char*, std::size_t
 
 // As start_and_wait, the program's standard output passed on to `to` and
 // the tap on its way.
-bool start_tap_and_wait(std::vector<char*>& argv, child_plan plan, child_registry* children, int to,
+bool start_tap_and_wait(std::vector<char*>& argv, child_plan plan, child_registry* children,
+                        const std::function<void()>& on_start, int to,
                         const std::function<void(const char*, std::size_t)>& tap, int& status, bool& passed) {
   fd_pair pipe;
   if (!pipe.made()) return false;
@@ -222,6 +225,7 @@ bool start_tap_and_wait(std::vector<char*>& argv, child_plan plan, child_registr
   const pid_t pid = start_recorded(argv.data(), plan, children);
   if (pid < 0) return false;
   pipe.close_write_end();
+  if (on_start) on_start();
   passed = pass_on(pipe.read_end(), to, tap);
   status = wait_for(pid, children);
   return true;
@@ -252,17 +256,18 @@ bool run_outside_program(const std::vector<std::string>& args, const program_opt
   }
   int status = -1;
   if (options.stdout_path == nullptr) {
-    if (!start_and_wait(argv, plan, options.children, status)) return false;
+    if (!start_and_wait(argv, plan, options.children, options.on_start, status)) return false;
   } else {
     output_file output(*options.stdout_path);
     if (!output.created()) return false;
     bool passed = true;
     if (options.stdout_tap) {
-      if (!start_tap_and_wait(argv, plan, options.children, output.fd(), options.stdout_tap, status, passed))
+      if (!start_tap_and_wait(argv, plan, options.children, options.on_start, output.fd(), options.stdout_tap,
+                              status, passed))
         return false;
     } else {
       plan.out_fd = output.fd();
-      if (!start_and_wait(argv, plan, options.children, status)) return false;
+      if (!start_and_wait(argv, plan, options.children, options.on_start, status)) return false;
     }
     if (status == 0 && (!passed || !output.put_in_place())) return false;
   }

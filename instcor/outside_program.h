@@ -33,6 +33,9 @@ struct program_options {
   std::string* err = nullptr;
   // The batch's record of running programs; null outside a batch.
   child_registry* children = nullptr;
+  // Called on our thread once the program runs (its exec done), before it
+  // is waited for.
+  std::function<void()> on_start;
 };
 
 // The program dies with us (also after a kill -9 of ours) and starts with

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace standins::evalresp {
@@ -32,15 +33,6 @@ const double* powers_of_ten() {
   return table.data();
 }
 
-// value / 10^k as one product with the double nearest 10^-k: two
-// roundings of at most 2^-53 relative each; false when 10^-k is beyond the
-// table.
-bool scale_by_power_of_ten(double value, int k, double& scaled) {
-  if (-k < least_power || -k > greatest_power) return false;
-  scaled = value * powers_of_ten()[-k - least_power];
-  return true;
-}
-
 struct decimal {
   std::uint32_t digits;  // 10^8 <= digits < 10^9
   int exponent;          // value = digits * 10^(exponent - 8), rounded
@@ -54,106 +46,110 @@ struct decimal {
 bool nine_digits(double value, decimal& out) {
   const int binary_exponent = static_cast<int>((std::bit_cast<std::uint64_t>(value) >> 52) & 0x7ff) - 1023;
   if (binary_exponent == -1023) return false;  // subnormal
-  // About binary_exponent * log10(2), the decimal exponent or one below.
+  // floor(binary_exponent * log10(2)): the decimal exponent or one below,
+  // so one of the two scalings lands in [10^8, 10^9).
   const int estimate = (binary_exponent * 78913) >> 18;
   int k = estimate - (significant_digits - 1);
-  double scaled = 0.0;
-  if (!scale_by_power_of_ten(value, k, scaled)) return false;
-  if (scaled >= beyond_nine_digits) {
-    ++k;
-    if (!scale_by_power_of_ten(value, k, scaled)) return false;
-  } else if (scaled < smallest_nine_digits) {
-    --k;
-    if (!scale_by_power_of_ten(value, k, scaled)) return false;
-  }
-  // scaled < 2^30: truncation is the floor and the fraction is exact.
-  const auto whole = static_cast<std::uint32_t>(scaled);
-  const double fraction = scaled - whole;
+  if (-k - 1 < least_power || -k > greatest_power) return false;
+  const double* power = powers_of_ten() + (-k - least_power);
+  const bool over = value * power[0] >= beyond_nine_digits;
+  const double scaled = value * power[-static_cast<int>(over)];
+  k += over ? 1 : 0;
+  if (scaled < smallest_nine_digits) return false;
+  // scaled < 2^30: adding 2^52 rounds it to the nearest whole number,
+  // which then fills the low bits; the rest is exact.
+  constexpr double whole_number_bias = 0x1p52;
+  const double biased = scaled + whole_number_bias;
+  const double off = scaled - (biased - whole_number_bias);
   constexpr double doubt = 0x1p-20;
-  if (fraction > 0.5 - doubt && fraction < 0.5 + doubt) return false;
-  std::uint32_t rounded = fraction > 0.5 ? whole + 1 : whole;
+  if (std::fabs(off) > 0.5 - doubt) return false;
+  std::uint32_t rounded = static_cast<std::uint32_t>(std::bit_cast<std::uint64_t>(biased));
   int exponent = k + significant_digits - 1;
   if (rounded == 1'000'000'000) {
     rounded = 100'000'000;
     ++exponent;
   }
-  if (rounded < 100'000'000) return false;
   out = {rounded, exponent};
   return true;
 }
 
-constexpr char digit_pairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-void write_nine_digits(std::uint32_t n, char* at) {
-  at[8] = static_cast<char>('0' + n % 10);
-  n /= 10;
-  for (int i = 6; i >= 0; i -= 2) {
-    const std::uint32_t pair = n % 100;
-    n /= 100;
-    at[i] = digit_pairs[2 * pair];
-    at[i + 1] = digit_pairs[2 * pair + 1];
-  }
+// The 8 digits of n < 10^8 as characters, the first in the lowest byte:
+// the halves, quarters and single digits split in lanes side by side.
+std::uint64_t eight_digit_characters(std::uint32_t n) {
+  const std::uint64_t halves = n / 10000 | static_cast<std::uint64_t>(n % 10000) << 32;
+  const std::uint64_t hundreds = ((halves * 10486) >> 20) & 0x0000007F0000007F;
+  const std::uint64_t quarters = ((halves - hundreds * 100) << 16) | hundreds;
+  const std::uint64_t tens = ((quarters * 103) >> 10) & 0x000F000F000F000F;
+  const std::uint64_t digits = ((quarters - tens * 10) << 8) | tens;
+  return digits | 0x3030303030303030;
 }
 
-// Characters in `digits` after trailing zeros are dropped, at least `keep`.
-int significant_length(const char* digits, int length, int keep) {
-  while (length > keep && digits[length - 1] == '0') --length;
-  return length;
-}
+void store(char* at, std::uint64_t word) { std::memcpy(at, &word, sizeof word); }
 
-// Plain form for exponents -4 .. 8, otherwise d.ddd…e±XX.
+// "0.000000" as a word, in memory order.
+constexpr std::uint64_t zeros_after_point = 0x3030303030302e30;
+
+// Plain form for exponents -4 .. 8, otherwise d.ddd…e±XX. The 9 digits
+// are the leading one and a word of 8; trailing zeros are the word's
+// highest zero bytes. Whole words are stored, the text's end is returned.
 char* write_decimal(char* at, const decimal& d) {
-  char digits[significant_digits];
-  write_nine_digits(d.digits, digits);
+  const std::uint32_t rest = d.digits % 100'000'000;
+  const char leading = static_cast<char>('0' + d.digits / 100'000'000);
+  const std::uint64_t digit_bytes = eight_digit_characters(rest);
+  // Digits after the leading one, trailing zeros dropped: 0 .. 8.
+  const int following = 8 - std::countl_zero(digit_bytes - 0x3030303030303030) / 8;
   const int x = d.exponent;
-  if (x >= -4 && x < significant_digits) {
-    if (x >= 0) {
-      const int length = significant_length(digits, significant_digits, x + 1);
-      for (int i = 0; i <= x; ++i) *at++ = digits[i];
-      if (length > x + 1) {
-        *at++ = '.';
-        for (int i = x + 1; i < length; ++i) *at++ = digits[i];
-      }
-    } else {
-      const int length = significant_length(digits, significant_digits, 1);
-      *at++ = '0';
-      *at++ = '.';
-      for (int i = 0; i < -x - 1; ++i) *at++ = '0';
-      for (int i = 0; i < length; ++i) *at++ = digits[i];
-    }
-    return at;
+  if (x >= 0 && x < significant_digits) {
+    // d..d[.d..d]: the 9 digits, then those after the point one place on.
+    at[0] = leading;
+    store(at + 1, digit_bytes);
+    if (x < significant_digits - 1) store(at + x + 2, digit_bytes >> (8 * x));
+    at[x + 1] = '.';
+    return following > x ? at + following + 2 : at + x + 1;
   }
-  const int length = significant_length(digits, significant_digits, 1);
-  *at++ = digits[0];
-  if (length > 1) {
-    *at++ = '.';
-    for (int i = 1; i < length; ++i) *at++ = digits[i];
+  if (x < 0 && x >= -4) {
+    // 0.000d..d
+    store(at, zeros_after_point);
+    char* first = at + 1 - x;
+    first[0] = leading;
+    store(first + 1, digit_bytes);
+    return first + 1 + following;
   }
-  *at++ = 'e';
-  *at++ = x < 0 ? '-' : '+';
+  at[0] = leading;
+  at[1] = '.';
+  store(at + 2, digit_bytes);
+  at += following > 0 ? following + 2 : 1;
+  at[0] = 'e';
+  at[1] = x < 0 ? '-' : '+';
   const int magnitude = x < 0 ? -x : x;
-  if (magnitude >= 100) *at++ = static_cast<char>('0' + magnitude / 100);
-  *at++ = digit_pairs[2 * (magnitude % 100)];
-  *at++ = digit_pairs[2 * (magnitude % 100) + 1];
-  return at;
+  if (magnitude >= 100) {
+    at[2] = static_cast<char>('0' + magnitude / 100);
+    ++at;
+  }
+  at[2] = static_cast<char>('0' + magnitude % 100 / 10);
+  at[3] = static_cast<char>('0' + magnitude % 10);
+  return at + 4;
 }
 
 }  // namespace
 
-char* write_number_text(char* at, double value) {
+number_digits digits_of(double value) {
   decimal d{};
-  if (std::isfinite(value) && value != 0.0 && nine_digits(std::fabs(value), d)) {
-    if (std::signbit(value)) *at++ = '-';
-    return write_decimal(at, d);
-  }
-  return std::to_chars(at, at + number_text_bound, value, std::chars_format::general, significant_digits).ptr;
+  if (std::isfinite(value) && value != 0.0 && nine_digits(std::fabs(value), d)) return {value, d.digits, d.exponent};
+  return {value, 0, 0};
 }
 
+char* write_digits(char* at, const number_digits& n) {
+  if (n.digits == 0)
+    return std::to_chars(at, at + number_text_bound, n.value, std::chars_format::general, significant_digits).ptr;
+  *at = '-';
+  return write_decimal(at + (std::signbit(n.value) ? 1 : 0), {n.digits, n.exponent});
+}
+
+char* write_number_text(char* at, double value) { return write_digits(at, digits_of(value)); }
+
 void append_number_text(std::string& out, double value) {
-  char buffer[number_text_bound];
+  char buffer[number_text_room];
   out.append(buffer, write_number_text(buffer, value));
 }
 

@@ -1,5 +1,6 @@
 #include "standins/evalresp/output_writer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <numbers>
@@ -56,14 +57,26 @@ std::string format_spectrum(const std::vector<double>& f, const std::vector<std:
   return format_lines(f, 3, [&](std::string& out, std::size_t k) { append_spectrum_columns(out, h[k]); });
 }
 
+// Lines whose numbers' digits are found before any of them is written.
+constexpr std::size_t lines_at_a_time = 16;
+
 char* write_spectrum_lines(char* at, std::span<const double> f, std::span<const std::complex<double>> h) {
-  for (std::size_t k = 0; k < f.size(); ++k) {
-    at = write_number_text(at, f[k]);
-    *at++ = ' ';
-    at = write_number_text(at, h[k].real());
-    *at++ = ' ';
-    at = write_number_text(at, h[k].imag());
-    *at++ = '\n';
+  number_digits numbers[3 * lines_at_a_time];
+  for (std::size_t first = 0; first < f.size(); first += lines_at_a_time) {
+    const std::size_t lines = std::min(lines_at_a_time, f.size() - first);
+    for (std::size_t j = 0; j < lines; ++j) {
+      numbers[3 * j] = digits_of(f[first + j]);
+      numbers[3 * j + 1] = digits_of(h[first + j].real());
+      numbers[3 * j + 2] = digits_of(h[first + j].imag());
+    }
+    for (std::size_t j = 0; j < lines; ++j) {
+      at = write_digits(at, numbers[3 * j]);
+      *at++ = ' ';
+      at = write_digits(at, numbers[3 * j + 1]);
+      *at++ = ' ';
+      at = write_digits(at, numbers[3 * j + 2]);
+      *at++ = '\n';
+    }
   }
   return at;
 }

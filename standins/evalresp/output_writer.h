@@ -25,7 +25,8 @@ std::string format_spectrum(const std::vector<double>& f, const std::vector<std:
 // The longest line of the spectrum.
 constexpr std::size_t spectrum_line_bound = 3 * number_text_bound + 3;
 // The same lines for the frequencies f and values h written at `at`, which
-// has room for f.size() lines of spectrum_line_bound; the end of them.
+// has room for f.size() lines of spectrum_line_bound and number_text_room
+// bytes more; the end of them.
 char* write_spectrum_lines(char* at, std::span<const double> f, std::span<const std::complex<double>> h);
 // One line per frequency: "frequency amplitude".
 std::string format_amplitudes(const std::vector<double>& f, const std::vector<std::complex<double>>& h);

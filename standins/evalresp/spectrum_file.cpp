@@ -104,7 +104,7 @@ class spectrum_stream {
   void fill(chunk_text& slot, std::size_t chunk, std::vector<double>& f, std::vector<std::complex<double>>& h) {
     const std::size_t first = chunk * bins_per_chunk;
     const chunk_bins bins = make_(first, std::min(bins_per_chunk, bins_ - first), f, h);
-    if (!slot.text) slot.text.reset(new char[bins_per_chunk * spectrum_line_bound]);
+    if (!slot.text) slot.text.reset(new char[bins_per_chunk * spectrum_line_bound + number_text_room]);
     slot.length = static_cast<std::size_t>(write_spectrum_lines(slot.text.get(), bins.f, bins.h) - slot.text.get());
     const auto [low, high] = std::minmax_element(bins.f.begin(), bins.f.end());
     slot.lowest = *low;

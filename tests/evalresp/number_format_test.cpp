@@ -1,8 +1,10 @@
 // The evaluator's number text against std::to_chars(general, 9), the
 // conversion it replaces, character for character: on the edge values, on
 // millions of random bit patterns (every magnitude, subnormals, infinities
-// and NaNs included), on values of the sizes the evaluator writes, and on
-// integers that sit exactly halfway between two 9-digit roundings.
+// and NaNs included), on every binary exponent, on values of the sizes the
+// evaluator writes, on integers that sit exactly halfway between two
+// 9-digit roundings, and on 9-digit decimals and their midpoints in every
+// decade with the doubles on either side.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -71,6 +73,43 @@ TEST(NumberText, RandomBitPatterns) {
   std::mt19937_64 gen(12345);
   mismatch_count mismatches;
   for (int i = 0; i < 2'000'000; ++i) mismatches.check(std::bit_cast<double>(gen()));
+  EXPECT_EQ(mismatches.count(), 0);
+}
+
+// Both signs of every binary exponent, subnormals included, with the
+// smallest, largest and random significands.
+TEST(NumberText, EveryBinaryExponent) {
+  std::mt19937_64 gen(2024);
+  constexpr std::uint64_t significand = (std::uint64_t{1} << 52) - 1;
+  mismatch_count mismatches;
+  for (std::uint64_t biased = 0; biased < 2047; ++biased)
+    for (int i = 0; i < 400; ++i) {
+      const std::uint64_t bits = i == 0 ? 0 : i == 1 ? significand : i == 2 ? 1 : gen() & significand;
+      for (std::uint64_t sign : {std::uint64_t{0}, std::uint64_t{1} << 63})
+        mismatches.check(std::bit_cast<double>(sign | biased << 52 | bits));
+    }
+  EXPECT_EQ(mismatches.count(), 0);
+}
+
+// The doubles nearest to a 9-digit decimal, to a midpoint between two of
+// them and to 10^k and 10^k less half a unit of the ninth digit, and
+// their neighbours: where the ninth digit, the decimal exponent or the
+// form changes, in every decade a double reaches.
+TEST(NumberText, DecimalEdgesInEveryDecade) {
+  std::mt19937_64 gen(4242);
+  std::uniform_int_distribution<std::int64_t> digits(100'000'000, 999'999'999);
+  mismatch_count mismatches;
+  for (int decade = -324; decade <= 308; ++decade)
+    for (int i = 0; i < 20; ++i) {
+      const std::int64_t d = digits(gen);
+      for (std::int64_t tenths : {d * 10, d * 10 + 5, std::int64_t{1'000'000'000}, std::int64_t{9'999'999'995}}) {
+        const std::string text = std::to_string(tenths) + "e" + std::to_string(decade - 9);
+        double v = 0.0;
+        std::from_chars(text.data(), text.data() + text.size(), v);
+        for (double near : {v, std::nextafter(v, 0.0), std::nextafter(v, HUGE_VAL), -v})
+          mismatches.check(near);
+      }
+    }
   EXPECT_EQ(mismatches.count(), 0);
 }
 

@@ -1,6 +1,6 @@
 // Starting the outside programs: one word per argument, no shell, output
 // optionally into a file that is put in place whole, the exit status, our
-// own output first.
+// own output first, the caller told once the program runs.
 #include "instcor/outside_program.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +54,43 @@ TEST(OutsideProgram, WritesOurBufferedOutputFirst) {
   std::printf("before ");
   EXPECT_TRUE(instcor::run_outside_program({"echo", "after"}));
   EXPECT_EQ(terminal.output(), "before after\n");
+}
+
+// The program waits for a file that on_start makes: had on_start waited for
+// the program instead, it would end with status 1 after a few seconds.
+TEST(OutsideProgram, TellsTheCallerOnceTheProgramRuns) {
+  ts::temp_dir dir;
+  const std::string flag = dir.file("running");
+  const std::string out = dir.file("out");
+  const std::string script =
+      "i=0; while [ ! -e '" + flag + "' ]; do i=$((i+1)); [ $i -gt 500 ] && exit 1; sleep 0.01; done; echo ran";
+  for (const bool tapped : {false, true}) {
+    for (const std::string* output : {static_cast<const std::string*>(nullptr), &out}) {
+      if (tapped && output == nullptr) continue;
+      std::filesystem::remove(flag);
+      int calls = 0;
+      std::string tap;
+      instcor::program_options o;
+      o.stdout_path = output;
+      if (tapped) o.stdout_tap = [&](const char* bytes, std::size_t count) { tap.append(bytes, count); };
+      o.on_start = [&] {
+        ++calls;
+        ts::write_file(flag, "");
+      };
+      int status = -1;
+      EXPECT_TRUE(instcor::run_outside_program({"sh", "-c", script}, o, &status));
+      EXPECT_EQ(status, 0) << "tapped " << tapped << ", to a file " << (output != nullptr);
+      EXPECT_EQ(calls, 1);
+      if (tapped) {
+        EXPECT_EQ(tap, "ran\n");
+      }
+    }
+  }
+  int calls = 0;
+  instcor::program_options o;
+  o.on_start = [&] { ++calls; };
+  EXPECT_FALSE(instcor::run_outside_program({"no-such-program-for-instcor"}, o));
+  EXPECT_EQ(calls, 0) << "a program that cannot be started is not said to run";
 }
 
 TEST(OutsideProgram, ReportsAProgramThatCannotBeStarted) {
