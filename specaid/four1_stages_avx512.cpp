@@ -154,26 +154,33 @@ void first_stages_loading_tile(reversal_tile_values& tile, const cfloat* first_r
   first_stages_of_rows(tile, first_row, row_stride, *static_cast<const stage_twiddles*>(context));
 }
 
-// Eight rows of eight values become eight columns: v[i][j] <- v[j][i],
-// by three rounds of pairing values 1, 2 and 4 rows apart.
+// Eight rows of eight values become eight columns: v[i][j] <- v[j][i].
+// The unpacks pair rows k and k + 1 value by value, so that each 128-bit
+// lane holds one column of two rows; two rounds of lane shuffles then
+// gather a column's four lanes. No index vectors, and no operand is
+// overwritten, unlike a two-table permute.
 void transpose(avx512_ops::vec (&v)[8]) {
-  using ops = avx512_ops;
-  const __m512i low[3] = {_mm512_setr_epi64(0, 8, 2, 10, 4, 12, 6, 14), _mm512_setr_epi64(0, 1, 8, 9, 4, 5, 12, 13),
-                          _mm512_setr_epi64(0, 1, 2, 3, 8, 9, 10, 11)};
-  const __m512i high[3] = {_mm512_setr_epi64(1, 9, 3, 11, 5, 13, 7, 15),
-                           _mm512_setr_epi64(2, 3, 10, 11, 6, 7, 14, 15),
-                           _mm512_setr_epi64(4, 5, 6, 7, 12, 13, 14, 15)};
-#pragma GCC unroll 3
-  for (int round = 0; round < 3; ++round) {
-    const int apart = 1 << round;
-#pragma GCC unroll 8
-    for (int k = 0; k < 8; ++k) {
-      if (k & apart) continue;
-      const ops::vec a = v[k];
-      const ops::vec b = v[k + apart];
-      v[k] = ops::pick(a, b, low[round]);
-      v[k + apart] = ops::pick(a, b, high[round]);
-    }
+  using pair = __m512d;  // eight complex values as 64-bit lanes
+  pair pairs[8];
+#pragma GCC unroll 4
+  for (int k = 0; k < 8; k += 2) {
+    const pair upper = _mm512_castps_pd(v[k]);
+    const pair lower = _mm512_castps_pd(v[k + 1]);
+    pairs[k] = __builtin_shufflevector(upper, lower, 0, 8, 2, 10, 4, 12, 6, 14);      // columns 0 2 4 6
+    pairs[k + 1] = __builtin_shufflevector(upper, lower, 1, 9, 3, 11, 5, 13, 7, 15);  // columns 1 3 5 7
+  }
+  const auto even_lanes = [](pair a, pair b) { return __builtin_shufflevector(a, b, 0, 1, 4, 5, 8, 9, 12, 13); };
+  const auto odd_lanes = [](pair a, pair b) { return __builtin_shufflevector(a, b, 2, 3, 6, 7, 10, 11, 14, 15); };
+#pragma GCC unroll 2
+  for (int x = 0; x < 2; ++x) {
+    const pair top_0 = even_lanes(pairs[x], pairs[2 + x]);  // columns x, x + 4 of rows 0 to 3
+    const pair top_1 = odd_lanes(pairs[x], pairs[2 + x]);   // columns x + 2, x + 6
+    const pair bottom_0 = even_lanes(pairs[4 + x], pairs[6 + x]);
+    const pair bottom_1 = odd_lanes(pairs[4 + x], pairs[6 + x]);
+    v[x] = _mm512_castpd_ps(even_lanes(top_0, bottom_0));
+    v[x + 4] = _mm512_castpd_ps(odd_lanes(top_0, bottom_0));
+    v[x + 2] = _mm512_castpd_ps(even_lanes(top_1, bottom_1));
+    v[x + 6] = _mm512_castpd_ps(odd_lanes(top_1, bottom_1));
   }
 }
 
