@@ -119,10 +119,19 @@ using tile_columns = avx512_ops::vec[reversal_tile];
 inline void first_stages_of_columns(tile_columns& row, const cfloat* rows, int row_stride, const stage_twiddles& tw) {
   using passes = butterfly_passes<avx512_ops>;
   static_assert(tile_stages == repeated_stages);
-#pragma GCC unroll 16
-  for (int a = 0; a < reversal_tile; ++a) row[a] = avx512_ops::load(rows + a * row_stride);
+  // Stage 0 meets rows 8 apart under w_0; each pair is read just before
+  // its butterfly.
+  const float* w0 = tw.repeated;
+#pragma GCC unroll 8
+  for (int a = 0; a < reversal_tile / 2; ++a) {
+    avx512_ops::vec upper = avx512_ops::load(rows + a * row_stride);
+    avx512_ops::vec lower = avx512_ops::load(rows + (a + 8) * row_stride);
+    passes::butterfly(upper, lower, passes::factor{_mm512_loadu_ps(w0), _mm512_loadu_ps(w0 + 16)});
+    row[a] = upper;
+    row[a + 8] = lower;
+  }
 #pragma GCC unroll 4
-  for (int s = 0; s < tile_stages; ++s) {
+  for (int s = 1; s < tile_stages; ++s) {
     const int apart = 8 >> s;
 #pragma GCC unroll 16
     for (int a = 0; a < reversal_tile; ++a) {
@@ -158,8 +167,9 @@ void first_stages_loading_tile(reversal_tile_values& tile, const cfloat* first_r
 // The unpacks pair rows k and k + 1 value by value, so that each 128-bit
 // lane holds one column of two rows; two rounds of lane shuffles then
 // gather a column's four lanes. No index vectors, and no operand is
-// overwritten, unlike a two-table permute.
-void transpose(avx512_ops::vec (&v)[8]) {
+// overwritten, unlike a two-table permute. Always inline: called, it
+// would pass the eight vectors through memory.
+[[gnu::always_inline]] inline void transpose(avx512_ops::vec (&v)[8]) {
   using pair = __m512d;  // eight complex values as 64-bit lanes
   pair pairs[8];
 #pragma GCC unroll 4
@@ -211,11 +221,14 @@ void store_tile_reversed(const reversal_tile_values& tile, cfloat* first_row, in
 // way, tile by tile as bit_reverse lays them out: written elsewhere, each
 // tile goes from registers straight to its place, with no tile to trade
 // places with.
-void reverse_into_with_first_stages(const cfloat* values, cfloat* to, int log2_count, const stage_twiddles& tw) {
+// The size is a constant of each version, so the sixteen rows of a tile
+// are reached by fixed offsets from one pointer.
+template <int log2_count>
+void reverse_into_with_first_stages(const cfloat* values, cfloat* to, const stage_twiddles& tw) {
   constexpr int tile_log2 = 4;
   static_assert(1 << tile_log2 == reversal_tile);
-  const int row_stride = 1 << (log2_count - tile_log2);
-  const int middle_bits = log2_count - 2 * tile_log2;
+  constexpr int row_stride = 1 << (log2_count - tile_log2);
+  constexpr int middle_bits = log2_count - 2 * tile_log2;
   for (int middle = 0; middle < (1 << middle_bits); ++middle) {
     const cfloat* rows = values + (middle << tile_log2);
     cfloat* first_row = to + (reversed(middle, middle_bits) << tile_log2);
@@ -224,6 +237,16 @@ void reverse_into_with_first_stages(const cfloat* values, cfloat* to, int log2_c
       first_stages_of_columns(row, rows + c, row_stride, tw);
       store_columns_reversed(row, c, first_row, row_stride);
     }
+  }
+}
+
+void reverse_into_with_first_stages(const cfloat* values, cfloat* to, int log2_count, const stage_twiddles& tw) {
+  static_assert(scratch_log2_minimum == 10 && scratch_log2_maximum == 13);
+  switch (log2_count) {
+    case 10: return reverse_into_with_first_stages<10>(values, to, tw);
+    case 11: return reverse_into_with_first_stages<11>(values, to, tw);
+    case 12: return reverse_into_with_first_stages<12>(values, to, tw);
+    default: return reverse_into_with_first_stages<13>(values, to, tw);
   }
 }
 
