@@ -250,6 +250,20 @@ void reverse_into_with_first_stages(const cfloat* values, cfloat* to, int log2_c
   }
 }
 
+// Stages 4 on of the sizes up to 2^12, from the copy `scratch` into
+// `values`, the leaf's sweeps with the sizes known when compiled: every
+// stride is a constant offset.
+template <int log2_count>
+[[gnu::flatten]] void stages_from_scratch(cfloat* values, const cfloat* scratch, const stage_twiddles& tw) {
+  using passes = butterfly_passes<avx512_ops>;
+  constexpr int count = 1 << log2_count;
+  static_assert(tile_stages == 4 && log2_count >= 10 && log2_count <= passes::leaf_log2);
+  passes::radix_stages<3>(values, count, 4, tw, scratch);
+  passes::radix_stages<3>(values, count, 7, tw, values);
+  if constexpr (log2_count == 11) passes::radix2_stage(values, count, 10, tw);
+  if constexpr (log2_count == 12) passes::radix4_stages(values, count, 10, tw);
+}
+
 }  // namespace
 
 // The tiles are written through the transposition up to 2^12 values,
@@ -270,7 +284,12 @@ void four1_avx512_through_scratch(cfloat* values, int log2_count, const stage_tw
   alignas(64) unsigned char storage[sizeof(cfloat) << scratch_log2_maximum];
   cfloat* scratch = reinterpret_cast<cfloat*>(storage);
   reverse_into_with_first_stages(values, scratch, log2_count, tw);
-  butterfly_passes<avx512_ops>::transform(values, log2_count, tw, tile_stages, scratch);
+  switch (log2_count) {
+    case 10: return stages_from_scratch<10>(values, scratch, tw);
+    case 11: return stages_from_scratch<11>(values, scratch, tw);
+    case 12: return stages_from_scratch<12>(values, scratch, tw);
+    default: butterfly_passes<avx512_ops>::transform(values, log2_count, tw, tile_stages, scratch);
+  }
 }
 
 }  // namespace specaid
