@@ -259,9 +259,16 @@ template <int log2_count>
   constexpr int count = 1 << log2_count;
   static_assert(tile_stages == 4 && log2_count >= 10 && log2_count <= passes::leaf_log2);
   passes::radix_stages<3>(values, count, 4, tw, scratch);
-  passes::radix_stages<3>(values, count, 7, tw, values);
-  if constexpr (log2_count == 11) passes::radix2_stage(values, count, 10, tw);
-  if constexpr (log2_count == 12) passes::radix4_stages(values, count, 10, tw);
+  if constexpr (log2_count == 11) {
+    // Stages 7 to 10 in one sweep, not a sweep of three and one of a
+    // single stage: the block is the whole array, so no factors are held
+    // across blocks and the sixteen values fit in registers. (Four stages
+    // over many blocks measured slower.)
+    passes::radix_stages<4>(values, count, 7, tw, values);
+  } else {
+    passes::radix_stages<3>(values, count, 7, tw, values);
+    if constexpr (log2_count == 12) passes::radix4_stages(values, count, 10, tw);
+  }
 }
 
 }  // namespace
