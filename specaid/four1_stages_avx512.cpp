@@ -252,22 +252,26 @@ void reverse_into_with_first_stages(const cfloat* values, cfloat* to, int log2_c
 
 // Stages 4 on of the sizes up to 2^12, from the copy `scratch` into
 // `values`, the leaf's sweeps with the sizes known when compiled: every
-// stride is a constant offset.
+// stride is a constant offset. A sweep of four stages measured quicker only
+// where its block is the whole array, so that no factors are held across
+// blocks and the sixteen values fit in registers: stages 6 to 9 of 2^10
+// and 7 to 10 of 2^11, each in place of a sweep of three stages and one of
+// one or two.
 template <int log2_count>
 [[gnu::flatten]] void stages_from_scratch(cfloat* values, const cfloat* scratch, const stage_twiddles& tw) {
   using passes = butterfly_passes<avx512_ops>;
   constexpr int count = 1 << log2_count;
   static_assert(tile_stages == 4 && log2_count >= 10 && log2_count <= passes::leaf_log2);
-  passes::radix_stages<3>(values, count, 4, tw, scratch);
-  if constexpr (log2_count == 11) {
-    // Stages 7 to 10 in one sweep, not a sweep of three and one of a
-    // single stage: the block is the whole array, so no factors are held
-    // across blocks and the sixteen values fit in registers. (Four stages
-    // over many blocks measured slower.)
+  if constexpr (log2_count == 10) {
+    passes::radix_stages<2>(values, count, 4, tw, scratch);
+    passes::radix_stages<4>(values, count, 6, tw, values);
+  } else if constexpr (log2_count == 11) {
+    passes::radix_stages<3>(values, count, 4, tw, scratch);
     passes::radix_stages<4>(values, count, 7, tw, values);
   } else {
+    passes::radix_stages<3>(values, count, 4, tw, scratch);
     passes::radix_stages<3>(values, count, 7, tw, values);
-    if constexpr (log2_count == 12) passes::radix4_stages(values, count, 10, tw);
+    passes::radix4_stages(values, count, 10, tw);
   }
 }
 
