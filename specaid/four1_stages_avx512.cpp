@@ -220,9 +220,8 @@ void store_tile_reversed(const reversal_tile_values& tile, cfloat* first_row, in
 // The bit reversal of `values` into `to` with stages 0 to 3 done on the
 // way, tile by tile as bit_reverse lays them out: written elsewhere, each
 // tile goes from registers straight to its place, with no tile to trade
-// places with.
-// The size is a constant of each version, so the sixteen rows of a tile
-// are reached by fixed offsets from one pointer.
+// places with. The size is a constant of each version, so the sixteen
+// rows of a tile are reached by fixed offsets from one pointer.
 template <int log2_count>
 void reverse_into_with_first_stages(const cfloat* values, cfloat* to, const stage_twiddles& tw) {
   constexpr int tile_log2 = 4;
@@ -240,39 +239,44 @@ void reverse_into_with_first_stages(const cfloat* values, cfloat* to, const stag
   }
 }
 
-void reverse_into_with_first_stages(const cfloat* values, cfloat* to, int log2_count, const stage_twiddles& tw) {
-  static_assert(scratch_log2_minimum == 10 && scratch_log2_maximum == 13);
-  switch (log2_count) {
-    case 10: return reverse_into_with_first_stages<10>(values, to, tw);
-    case 11: return reverse_into_with_first_stages<11>(values, to, tw);
-    case 12: return reverse_into_with_first_stages<12>(values, to, tw);
-    default: return reverse_into_with_first_stages<13>(values, to, tw);
-  }
-}
-
-// Stages 4 on of the sizes up to 2^12, from the copy `scratch` into
-// `values`, the leaf's sweeps with the sizes known when compiled: every
-// stride is a constant offset. A sweep of four stages measured quicker only
-// where its block is the whole array, so that no factors are held across
-// blocks and the sixteen values fit in registers: stages 6 to 9 of 2^10
-// and 7 to 10 of 2^11, each in place of a sweep of three stages and one of
-// one or two.
+// Stages 4 on, from the copy `scratch` into `values`, with the sizes known
+// when compiled: every stride is a constant offset. A sweep of four stages
+// measured quicker only where its block is the whole array, so that no
+// factors are held across blocks and the sixteen values fit in registers:
+// stages 6 to 9 of 2^10 and 7 to 10 of 2^11, each in place of a sweep of
+// three stages and one of one or two. 2^13 goes as the depth-first
+// transform takes it: each half (in the first-level cache) through stage
+// 11, then the last stage.
 template <int log2_count>
 [[gnu::flatten]] void stages_from_scratch(cfloat* values, const cfloat* scratch, const stage_twiddles& tw) {
   using passes = butterfly_passes<avx512_ops>;
   constexpr int count = 1 << log2_count;
-  static_assert(tile_stages == 4 && log2_count >= 10 && log2_count <= passes::leaf_log2);
+  static_assert(tile_stages == 4 && log2_count >= 10 && log2_count <= 13);
   if constexpr (log2_count == 10) {
     passes::radix_stages<2>(values, count, 4, tw, scratch);
     passes::radix_stages<4>(values, count, 6, tw, values);
   } else if constexpr (log2_count == 11) {
     passes::radix_stages<3>(values, count, 4, tw, scratch);
     passes::radix_stages<4>(values, count, 7, tw, values);
-  } else {
+  } else if constexpr (log2_count == 12) {
     passes::radix_stages<3>(values, count, 4, tw, scratch);
     passes::radix_stages<3>(values, count, 7, tw, values);
     passes::radix4_stages(values, count, 10, tw);
+  } else {
+    constexpr int half = count / 2;
+    stages_from_scratch<log2_count - 1>(values, scratch, tw);
+    stages_from_scratch<log2_count - 1>(values + half, scratch + half, tw);
+    passes::radix2_stage(values, count, log2_count - 1, tw);
   }
+}
+
+template <int log2_count>
+void through_scratch(cfloat* values, const stage_twiddles& tw) {
+  // Raw storage: an array of cfloat would be cleared on every call.
+  alignas(64) unsigned char storage[sizeof(cfloat) << log2_count];
+  cfloat* scratch = reinterpret_cast<cfloat*>(storage);
+  reverse_into_with_first_stages<log2_count>(values, scratch, tw);
+  stages_from_scratch<log2_count>(values, scratch, tw);
 }
 
 }  // namespace
@@ -291,15 +295,12 @@ void four1_stages_avx512(cfloat* values, int log2_count, const stage_twiddles& t
 }
 
 void four1_avx512_through_scratch(cfloat* values, int log2_count, const stage_twiddles& tw) {
-  // Raw storage: an array of cfloat would be cleared on every call.
-  alignas(64) unsigned char storage[sizeof(cfloat) << scratch_log2_maximum];
-  cfloat* scratch = reinterpret_cast<cfloat*>(storage);
-  reverse_into_with_first_stages(values, scratch, log2_count, tw);
+  static_assert(scratch_log2_minimum == 10 && scratch_log2_maximum == 13);
   switch (log2_count) {
-    case 10: return stages_from_scratch<10>(values, scratch, tw);
-    case 11: return stages_from_scratch<11>(values, scratch, tw);
-    case 12: return stages_from_scratch<12>(values, scratch, tw);
-    default: butterfly_passes<avx512_ops>::transform(values, log2_count, tw, tile_stages, scratch);
+    case 10: return through_scratch<10>(values, tw);
+    case 11: return through_scratch<11>(values, tw);
+    case 12: return through_scratch<12>(values, tw);
+    default: return through_scratch<13>(values, tw);
   }
 }
 
