@@ -119,10 +119,19 @@ using tile_columns = avx512_ops::vec[reversal_tile];
 inline void first_stages_of_columns(tile_columns& row, const cfloat* rows, int row_stride, const stage_twiddles& tw) {
   using passes = butterfly_passes<avx512_ops>;
   static_assert(tile_stages == repeated_stages);
-#pragma GCC unroll 16
-  for (int a = 0; a < reversal_tile; ++a) row[a] = avx512_ops::load(rows + a * row_stride);
+  // Stage 0 meets rows 8 apart under w_0; each pair is read just before
+  // its butterfly.
+  const float* w0 = tw.repeated;
+#pragma GCC unroll 8
+  for (int a = 0; a < reversal_tile / 2; ++a) {
+    avx512_ops::vec upper = avx512_ops::load(rows + a * row_stride);
+    avx512_ops::vec lower = avx512_ops::load(rows + (a + 8) * row_stride);
+    passes::butterfly(upper, lower, passes::factor{_mm512_loadu_ps(w0), _mm512_loadu_ps(w0 + 16)});
+    row[a] = upper;
+    row[a + 8] = lower;
+  }
 #pragma GCC unroll 4
-  for (int s = 0; s < tile_stages; ++s) {
+  for (int s = 1; s < tile_stages; ++s) {
     const int apart = 8 >> s;
 #pragma GCC unroll 16
     for (int a = 0; a < reversal_tile; ++a) {
@@ -154,26 +163,34 @@ void first_stages_loading_tile(reversal_tile_values& tile, const cfloat* first_r
   first_stages_of_rows(tile, first_row, row_stride, *static_cast<const stage_twiddles*>(context));
 }
 
-// Eight rows of eight values become eight columns: v[i][j] <- v[j][i],
-// by three rounds of pairing values 1, 2 and 4 rows apart.
-void transpose(avx512_ops::vec (&v)[8]) {
-  using ops = avx512_ops;
-  const __m512i low[3] = {_mm512_setr_epi64(0, 8, 2, 10, 4, 12, 6, 14), _mm512_setr_epi64(0, 1, 8, 9, 4, 5, 12, 13),
-                          _mm512_setr_epi64(0, 1, 2, 3, 8, 9, 10, 11)};
-  const __m512i high[3] = {_mm512_setr_epi64(1, 9, 3, 11, 5, 13, 7, 15),
-                           _mm512_setr_epi64(2, 3, 10, 11, 6, 7, 14, 15),
-                           _mm512_setr_epi64(4, 5, 6, 7, 12, 13, 14, 15)};
-#pragma GCC unroll 3
-  for (int round = 0; round < 3; ++round) {
-    const int apart = 1 << round;
-#pragma GCC unroll 8
-    for (int k = 0; k < 8; ++k) {
-      if (k & apart) continue;
-      const ops::vec a = v[k];
-      const ops::vec b = v[k + apart];
-      v[k] = ops::pick(a, b, low[round]);
-      v[k + apart] = ops::pick(a, b, high[round]);
-    }
+// Eight rows of eight values become eight columns: v[i][j] <- v[j][i].
+// The unpacks pair rows k and k + 1 value by value, so that each 128-bit
+// lane holds one column of two rows; two rounds of lane shuffles then
+// gather a column's four lanes. No index vectors, and no operand is
+// overwritten, unlike a two-table permute. Always inline: called, it
+// would pass the eight vectors through memory.
+[[gnu::always_inline]] inline void transpose(avx512_ops::vec (&v)[8]) {
+  using pair = __m512d;  // eight complex values as 64-bit lanes
+  pair pairs[8];
+#pragma GCC unroll 4
+  for (int k = 0; k < 8; k += 2) {
+    const pair upper = _mm512_castps_pd(v[k]);
+    const pair lower = _mm512_castps_pd(v[k + 1]);
+    pairs[k] = __builtin_shufflevector(upper, lower, 0, 8, 2, 10, 4, 12, 6, 14);      // columns 0 2 4 6
+    pairs[k + 1] = __builtin_shufflevector(upper, lower, 1, 9, 3, 11, 5, 13, 7, 15);  // columns 1 3 5 7
+  }
+  const auto even_lanes = [](pair a, pair b) { return __builtin_shufflevector(a, b, 0, 1, 4, 5, 8, 9, 12, 13); };
+  const auto odd_lanes = [](pair a, pair b) { return __builtin_shufflevector(a, b, 2, 3, 6, 7, 10, 11, 14, 15); };
+#pragma GCC unroll 2
+  for (int x = 0; x < 2; ++x) {
+    const pair top_0 = even_lanes(pairs[x], pairs[2 + x]);  // columns x, x + 4 of rows 0 to 3
+    const pair top_1 = odd_lanes(pairs[x], pairs[2 + x]);   // columns x + 2, x + 6
+    const pair bottom_0 = even_lanes(pairs[4 + x], pairs[6 + x]);
+    const pair bottom_1 = odd_lanes(pairs[4 + x], pairs[6 + x]);
+    v[x] = _mm512_castpd_ps(even_lanes(top_0, bottom_0));
+    v[x + 4] = _mm512_castpd_ps(odd_lanes(top_0, bottom_0));
+    v[x + 2] = _mm512_castpd_ps(even_lanes(top_1, bottom_1));
+    v[x + 6] = _mm512_castpd_ps(odd_lanes(top_1, bottom_1));
   }
 }
 
@@ -203,12 +220,14 @@ void store_tile_reversed(const reversal_tile_values& tile, cfloat* first_row, in
 // The bit reversal of `values` into `to` with stages 0 to 3 done on the
 // way, tile by tile as bit_reverse lays them out: written elsewhere, each
 // tile goes from registers straight to its place, with no tile to trade
-// places with.
-void reverse_into_with_first_stages(const cfloat* values, cfloat* to, int log2_count, const stage_twiddles& tw) {
+// places with. The size is a constant of each version, so the sixteen
+// rows of a tile are reached by fixed offsets from one pointer.
+template <int log2_count>
+void reverse_into_with_first_stages(const cfloat* values, cfloat* to, const stage_twiddles& tw) {
   constexpr int tile_log2 = 4;
   static_assert(1 << tile_log2 == reversal_tile);
-  const int row_stride = 1 << (log2_count - tile_log2);
-  const int middle_bits = log2_count - 2 * tile_log2;
+  constexpr int row_stride = 1 << (log2_count - tile_log2);
+  constexpr int middle_bits = log2_count - 2 * tile_log2;
   for (int middle = 0; middle < (1 << middle_bits); ++middle) {
     const cfloat* rows = values + (middle << tile_log2);
     cfloat* first_row = to + (reversed(middle, middle_bits) << tile_log2);
@@ -218,6 +237,46 @@ void reverse_into_with_first_stages(const cfloat* values, cfloat* to, int log2_c
       store_columns_reversed(row, c, first_row, row_stride);
     }
   }
+}
+
+// Stages 4 on, from the copy `scratch` into `values`, with the sizes known
+// when compiled: every stride is a constant offset. A sweep of four stages
+// measured quicker only where its block is the whole array, so that no
+// factors are held across blocks and the sixteen values fit in registers:
+// stages 6 to 9 of 2^10 and 7 to 10 of 2^11, each in place of a sweep of
+// three stages and one of one or two. 2^13 goes as the depth-first
+// transform takes it: each half (in the first-level cache) through stage
+// 11, then the last stage.
+template <int log2_count>
+[[gnu::flatten]] void stages_from_scratch(cfloat* values, const cfloat* scratch, const stage_twiddles& tw) {
+  using passes = butterfly_passes<avx512_ops>;
+  constexpr int count = 1 << log2_count;
+  static_assert(tile_stages == 4 && log2_count >= 10 && log2_count <= 13);
+  if constexpr (log2_count == 10) {
+    passes::radix_stages<2>(values, count, 4, tw, scratch);
+    passes::radix_stages<4>(values, count, 6, tw, values);
+  } else if constexpr (log2_count == 11) {
+    passes::radix_stages<3>(values, count, 4, tw, scratch);
+    passes::radix_stages<4>(values, count, 7, tw, values);
+  } else if constexpr (log2_count == 12) {
+    passes::radix_stages<3>(values, count, 4, tw, scratch);
+    passes::radix_stages<3>(values, count, 7, tw, values);
+    passes::radix4_stages(values, count, 10, tw);
+  } else {
+    constexpr int half = count / 2;
+    stages_from_scratch<log2_count - 1>(values, scratch, tw);
+    stages_from_scratch<log2_count - 1>(values + half, scratch + half, tw);
+    passes::radix2_stage(values, count, log2_count - 1, tw);
+  }
+}
+
+template <int log2_count>
+void through_scratch(cfloat* values, const stage_twiddles& tw) {
+  // Raw storage: an array of cfloat would be cleared on every call.
+  alignas(64) unsigned char storage[sizeof(cfloat) << log2_count];
+  cfloat* scratch = reinterpret_cast<cfloat*>(storage);
+  reverse_into_with_first_stages<log2_count>(values, scratch, tw);
+  stages_from_scratch<log2_count>(values, scratch, tw);
 }
 
 }  // namespace
@@ -236,11 +295,13 @@ void four1_stages_avx512(cfloat* values, int log2_count, const stage_twiddles& t
 }
 
 void four1_avx512_through_scratch(cfloat* values, int log2_count, const stage_twiddles& tw) {
-  // Raw storage: an array of cfloat would be cleared on every call.
-  alignas(64) unsigned char storage[sizeof(cfloat) << scratch_log2_maximum];
-  cfloat* scratch = reinterpret_cast<cfloat*>(storage);
-  reverse_into_with_first_stages(values, scratch, log2_count, tw);
-  butterfly_passes<avx512_ops>::transform(values, log2_count, tw, tile_stages, scratch);
+  static_assert(scratch_log2_minimum == 10 && scratch_log2_maximum == 13);
+  switch (log2_count) {
+    case 10: return through_scratch<10>(values, tw);
+    case 11: return through_scratch<11>(values, tw);
+    case 12: return through_scratch<12>(values, tw);
+    default: return through_scratch<13>(values, tw);
+  }
 }
 
 }  // namespace specaid
