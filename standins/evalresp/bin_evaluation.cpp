@@ -26,9 +26,11 @@ constexpr double tenths_powers[] = {1e0,   1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e
                                     1e-12, 1e-13, 1e-14, 1e-15, 1e-16, 1e-17, 1e-18, 1e-19, 1e-20, 1e-21, 1e-22};
 constexpr int largest_exact_power = 22;
 
-// |value| times 10^p, p of either sign within the table: two roundings at
-// most, a few units of 2^-23 near 10^9.
+// |value| times 10^p, p of either sign: two roundings at most, a few units
+// of 2^-23 near 10^9. Not a number beyond the table, which every check
+// below then declines.
 double scaled_by_power_of_ten(double magnitude, int p) {
+  if (p > largest_exact_power || p < -largest_exact_power) return std::numeric_limits<double>::quiet_NaN();
   return p >= 0 ? magnitude * exact_powers_of_ten[p] : magnitude * tenths_powers[-p];
 }
 
