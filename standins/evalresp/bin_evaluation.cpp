@@ -18,47 +18,24 @@ namespace standins::evalresp {
 
 namespace {
 
-// The exact powers of ten a double holds, and the doubles nearest to their
-// reciprocals.
+// The exact powers of ten a double holds.
 constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                           1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr double tenths_powers[] = {1e0,   1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,  1e-8,  1e-9,  1e-10, 1e-11,
-                                    1e-12, 1e-13, 1e-14, 1e-15, 1e-16, 1e-17, 1e-18, 1e-19, 1e-20, 1e-21, 1e-22};
 constexpr int largest_exact_power = 22;
 
-// |value| times 10^p, p of either sign: two roundings at most, a few units
-// of 2^-23 near 10^9. Not a number beyond the table, which every check
-// below then declines.
-double scaled_by_power_of_ten(double magnitude, int p) {
-  if (p > largest_exact_power || p < -largest_exact_power) return std::numeric_limits<double>::quiet_NaN();
-  return p >= 0 ? magnitude * exact_powers_of_ten[p] : magnitude * tenths_powers[-p];
-}
-
 // The float the text reads back as, found without the text: the text is
-// m 10^q with m the value's nine leading digits rounded (10^8 <= m < 10^9),
-// and the double nearest to m 10^q (one multiplication or division by an
-// exact power) rounds to the same float as m 10^q itself unless that double
-// is a midpoint between two floats. Declines (false) where the digits or
-// that float cannot be told so: a value near a decimal halfway point or
-// outside the exact powers of ten, a result that is not a normal float, a
-// double on a midpoint.
+// m 10^q with m its nine digits, and the double nearest to m 10^q (one
+// multiplication or division by an exact power) rounds to the same float
+// as m 10^q itself unless that double is a midpoint between two floats.
+// Declines (false) where the formatter leaves the digits to the general
+// conversion, outside the exact powers of ten, for a result that is not a
+// normal float and for a double on a midpoint.
 bool float_of_text_without_text(double value, float& rounded) {
-  const double magnitude = std::abs(value);
-  if (!(magnitude >= 1e-14 && magnitude < 1e30)) return false;
-  // 2^(e2 - 1) <= magnitude < 2^e2; 78913 / 2^18 is log10(2) to 1e-6, so
-  // the decimal exponent below is at most one off, either way.
-  const int e2 = static_cast<int>((std::bit_cast<std::uint64_t>(magnitude) >> 52) & 0x7FF) - 1022;
-  int decimal_exponent = ((e2 - 1) * 78913) >> 18;
-  double digits = scaled_by_power_of_ten(magnitude, 8 - decimal_exponent);
-  if (digits >= 1e9) digits = scaled_by_power_of_ten(magnitude, 8 - ++decimal_exponent);
-  if (digits < 1e8) digits = scaled_by_power_of_ten(magnitude, 8 - --decimal_exponent);
-  if (!(digits >= 1e8 && digits < 1e9)) return false;
-  const auto whole = static_cast<std::int64_t>(digits);
-  const double fraction = digits - static_cast<double>(whole);
-  if (std::abs(fraction - 0.5) < 1e-5) return false;
-  const double m = static_cast<double>(fraction > 0.5 ? whole + 1 : whole);
-  const int q = decimal_exponent - 8;
+  const number_digits n = digits_of(value);
+  if (n.digits == 0) return false;
+  const int q = n.exponent - 8;
   if (q < -largest_exact_power || q > largest_exact_power) return false;
+  const double m = static_cast<double>(n.digits);
   const double nearest_double = q >= 0 ? m * exact_powers_of_ten[q] : m / exact_powers_of_ten[-q];
   const float nearest = static_cast<float>(nearest_double);
   if (!std::isnormal(nearest) || std::abs(nearest) == std::numeric_limits<float>::max()) return false;
